@@ -1,0 +1,62 @@
+// The text screen: 25 rows of W cells, the console's own cursor, the keyboard break flag.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "textio/run_time_error.h"
+#include "textio/screen_backend.h"
+#include "textio/text.h"
+
+namespace callstats {
+
+inline constexpr int16_t kScreenRows = 25;
+
+/// Thrown by `showText` and `showNumber` when a keyboard break is pending: the program then
+/// ends exactly as at its normal end, with no message.
+struct ProgramBreak {};
+
+struct CursorPosition {
+  int16_t row = 1;     // 1 to 25
+  int16_t column = 1;  // 1 to W
+};
+
+/// The screen model. Every change is passed on to the backend, which shows it (a terminal, a
+/// plain log, or nothing in tests).
+class Console {
+ public:
+  Console(ScreenBackend& backend, int16_t width, CursorPosition start);
+
+  int16_t width() const { return width_; }
+  CursorPosition cursor() const { return cursor_; }
+  /// The character in a cell (row 1 to 25, column 1 to W).
+  uint8_t cell(int16_t row, int16_t column) const;
+  /// Row `row` as text, trailing blanks included.
+  std::string_view rowText(int16_t row) const;
+
+  void clearScreen();
+  /// Error 5 when the row is not 1 to 25 or the column not 1 to W.
+  void moveCursor(int16_t row, int16_t column, Location loc);
+  /// Break test, fit rule, then the characters at the cursor.
+  void showText(std::string_view text);
+  void showNumber(int16_t value);
+  void showLineEnd();
+  /// The characters at the cursor with no break test and no fit rule (the error report, the
+  /// screen device).
+  void writeCharacters(std::string_view text);
+
+  void setBreakPending() { breakPending_ = true; }
+  bool breakPending() const { return breakPending_; }
+
+  ScreenBackend& backend() { return backend_; }
+
+ private:
+  ScreenBackend& backend_;
+  int16_t width_;
+  CursorPosition cursor_;
+  std::vector<uint8_t> cells_;
+  bool breakPending_ = false;
+};
+
+}  // namespace callstats

@@ -1,0 +1,60 @@
+// Sequential text files by file number: field-oriented reading, item-oriented writing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string_view>
+
+#include "textio/file_system.h"
+#include "textio/int16_math.h"
+#include "textio/text.h"
+
+namespace callstats {
+
+/// Bytes read from the operating system per read-ahead block.
+inline constexpr int32_t kReadBlockSize = 64 * 1024;
+/// The longest field a read gives.
+inline constexpr int32_t kMaxFieldLength = 255;
+
+/// The open files of the run, keyed by file number. Every operation that fails raises a
+/// RunTimeError with the caller's location.
+class FileTable {
+ public:
+  /// `screen` receives what is written to the "SCRN:" device.
+  explicit FileTable(FileSystem& fs, std::function<void(std::string_view)> screen = {});
+  ~FileTable();
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  void openInput(int16_t fileNumber, const Text& name, Location loc);
+  void openOutput(int16_t fileNumber, const Text& name, Location loc);
+
+  /// The next field: a line, or the part of it up to an unquoted comma, at most 255 characters.
+  Text readTextField(int16_t fileNumber, Location loc);
+  /// As above, into `field` (its storage is reused: no allocation per field).
+  void readTextField(int16_t fileNumber, Text& field, Location loc);
+  /// The next numeric field, converted by the number rules.
+  Real readNumericField(int16_t fileNumber, Location loc);
+  /// True when no unread byte of the readable data remains.
+  bool atEnd(int16_t fileNumber, Location loc);
+
+  void writeText(int16_t fileNumber, std::string_view text, Location loc);
+  void writeNumber(int16_t fileNumber, int16_t value, Location loc);
+  void nextZone(int16_t fileNumber, Location loc);
+  void endLine(int16_t fileNumber, Location loc);
+
+  /// Closes the file; nothing happens when the number is not open.
+  void closeFile(int16_t fileNumber);
+  /// Closes every open file, ignoring failures (the end steps).
+  void closeAll();
+
+ private:
+  struct Entry;
+  std::map<int16_t, std::unique_ptr<Entry>> open_;
+  FileSystem& fs_;
+  std::function<void(std::string_view)> screen_;
+};
+
+}  // namespace callstats
