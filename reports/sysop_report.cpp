@@ -1,1 +1,70 @@
-// placeholder
+#include "reports/sysop_report.h"
+
+#include <array>
+
+#include "textio/locations.h"
+
+namespace callstats {
+
+namespace {
+
+// The run keeps at most one file open, always as number 1.
+constexpr int16_t kFileNumber = 1;
+
+// The speed lines' labels, in `BaudClass` order.
+constexpr std::array<std::string_view, kBaudClassCount> kSpeedLabels = {
+    " Local calls :",     " 300 baud calls :", "1200 baud calls :",
+    "2400 baud calls :", "4800 baud calls :", "9600 baud calls :"};
+
+// A time of day in minutes as the 12-hour clock shows it: " 1:30", "12:00".
+void appendClockTime(Text& out, int minutes) {
+  const int hour = (minutes / 60) % 12;
+  const int shown = hour == 0 ? 12 : hour;
+  const int minute = minutes % 60;
+  out += shown < 10 ? ' ' : static_cast<char>('0' + shown / 10);
+  out += static_cast<char>('0' + shown % 10);
+  out += ':';
+  out += static_cast<char>('0' + minute / 10);
+  out += static_cast<char>('0' + minute % 10);
+}
+
+}  // namespace
+
+Text slotLabel(int16_t slot) {
+  const int start = slot * 30;
+  Text label;
+  appendClockTime(label, start);
+  label += " to ";
+  appendClockTime(label, start + 30);
+  label += slot < kDaySlots / 2 ? " AM :" : " PM :";
+  return label;
+}
+
+void writeSysopReport(const CallTally& tally, FileTable& files) {
+  files.openOutput(kFileNumber, Text(kSysopReportName), loc::kSysopOpen);
+
+  files.writeText(kFileNumber, "Node 1 calls : ", loc::kSysopNodes);
+  files.writeNumber(kFileNumber, countOrZero(tally.nodeCalls, 1), loc::kSysopNodes);
+  files.writeText(kFileNumber, "  Node 2 calls : ", loc::kSysopNodes);
+  files.writeNumber(kFileNumber, countOrZero(tally.nodeCalls, 2), loc::kSysopNodes);
+  files.endLine(kFileNumber, loc::kSysopNodes);
+
+  for (int16_t c = 0; c < kBaudClassCount; ++c) {
+    files.writeText(kFileNumber, kSpeedLabels[c], loc::kSysopSpeeds);
+    files.writeNumber(kFileNumber, tally.baudCalls.at(c), loc::kSysopSpeeds);
+    files.endLine(kFileNumber, loc::kSysopSpeeds);
+  }
+
+  for (int16_t slot = 0; slot < kDaySlots; slot += 2) {
+    files.writeText(kFileNumber, slotLabel(slot), loc::kSysopSlots);
+    files.writeNumber(kFileNumber, tally.slotCalls.at(slot), loc::kSysopSlots);
+    files.writeText(kFileNumber, "  ", loc::kSysopSlots);
+    files.writeText(kFileNumber, slotLabel(static_cast<int16_t>(slot + 1)), loc::kSysopSlots);
+    files.writeNumber(kFileNumber, tally.slotCalls.at(slot + 1), loc::kSysopSlots);
+    files.endLine(kFileNumber, loc::kSysopSlots);
+  }
+
+  files.closeFile(kFileNumber);
+}
+
+}  // namespace callstats

@@ -1,1 +1,164 @@
-// placeholder
+#include "reports/usage_bulletin.h"
+
+#include <initializer_list>
+#include <string_view>
+
+#include "textio/int16_math.h"
+#include "textio/locations.h"
+#include "textio/number_text.h"
+
+namespace callstats {
+
+namespace {
+
+// The run keeps at most one file open, always as number 1.
+constexpr int16_t kFileNumber = 1;
+constexpr int16_t kTopRow = kGraphRows + 1;
+constexpr int16_t kUpperLabelRow = 10;
+constexpr int16_t kLowerLabelRow = 5;
+
+// Code page 437 characters of the graph.
+constexpr int16_t kEvenSlotMark = 219;  // full block
+constexpr int16_t kOddSlotMark = 178;   // dark shade
+constexpr int16_t kTopLeft = 218;
+constexpr int16_t kHorizontal = 196;
+constexpr int16_t kTopRight = 191;
+constexpr int16_t kVertical = 179;
+constexpr int16_t kBottomLeft = 212;
+constexpr int16_t kDoubleHorizontal = 205;
+constexpr int16_t kBottomRight = 190;
+
+constexpr int16_t kFrameWidth = 73;
+
+constexpr std::string_view kHourAxis =
+    "      0  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16 17 18 19 20 21 22 23";
+
+// The two speed lines: three labelled counts each, separated by print zones.
+struct SpeedItem {
+  std::string_view label;
+  BaudClass baudClass;
+};
+constexpr std::array<std::array<SpeedItem, 3>, 2> kSpeedLines = {{
+    {{{"     Console    :", BaudClass::Local},
+      {" 300 Baud :", BaudClass::Baud300},
+      {"1200 Baud :", BaudClass::Baud1200}}},
+    {{{"     2400 Baud  :", BaudClass::Baud2400},
+      {"4800 Baud :", BaudClass::Baud4800},
+      {"9600 Baud :", BaudClass::Baud9600}}},
+}};
+
+// The 24 hour cells of one graph row: the marks of slots 2h and 2h + 1, then a blank.
+Text hourCells(const GraphScale& scale, const Int16Table& slotCalls, int16_t row) {
+  const Text evenMark = charText(kEvenSlotMark, loc::kBulletinGraph);
+  const Text oddMark = charText(kOddSlotMark, loc::kBulletinGraph);
+  Text cells;
+  for (int16_t slot = 0; slot < kDaySlots; slot += 2) {
+    cells += slotMarked(scale, slotCalls.at(slot), row) ? evenMark : " ";
+    cells += slotMarked(scale, slotCalls.at(slot + 1), row) ? oddMark : " ";
+    cells += ' ';
+  }
+  return cells;
+}
+
+// The parts one after the other.
+Text joined(std::initializer_list<Text> parts, Location loc) {
+  Text line;
+  for (const Text& part : parts) line = concatText(line, part, loc);
+  return line;
+}
+
+void writeLine(FileTable& files, const Text& line, Location loc) {
+  files.writeText(kFileNumber, line, loc);
+  files.endLine(kFileNumber, loc);
+}
+
+}  // namespace
+
+Text graphLabel(int16_t value) {
+  return rightmostChars(numberText(value), 2, loc::kBulletinScale);
+}
+
+GraphScale computeGraphScale(const Int16Table& slotCalls) {
+  GraphScale scale;
+  for (int16_t slot = 0; slot < kDaySlots; ++slot) {
+    if (slotCalls.at(slot) > scale.peak) scale.peak = slotCalls.at(slot);
+  }
+  // Exact integer results; they equal the real computation for every peak (0 to 32767).
+  const int32_t peak = scale.peak;
+  for (int32_t row = 1; row <= kGraphRows; ++row) {
+    scale.rowThreshold[row - 1] = static_cast<int16_t>(row * peak / 15);
+  }
+  scale.peakLabel = graphLabel(scale.peak);
+  scale.upperLabel = graphLabel(static_cast<int16_t>(67 * peak / 100)) + ' ';
+  scale.lowerLabel = graphLabel(static_cast<int16_t>(34 * peak / 100)) + ' ';
+  return scale;
+}
+
+bool slotMarked(const GraphScale& scale, int16_t count, int16_t row) {
+  if (scale.peak == 0) return false;  // an empty day draws an empty graph
+  if (row == kTopRow) return count == scale.peak;
+  return count > scale.rowThreshold[row - 1];
+}
+
+void writeUsageBulletin(const Text& systemName, const Text& bulletinPath, const CallTally& tally,
+                        FileTable& files) {
+  int16_t speedTotal = 0;
+  for (int16_t c = 0; c < kBaudClassCount; ++c) {
+    speedTotal = checkedAdd(speedTotal, tally.baudCalls.at(c), loc::kBulletinTotal);
+  }
+  const GraphScale scale = computeGraphScale(tally.slotCalls);
+
+  files.openOutput(kFileNumber, bulletinPath, loc::kBulletinOpen);
+
+  writeLine(files, " ", loc::kBulletinTitle);
+  files.writeText(kFileNumber, "     Call Statistics Graph for ", loc::kBulletinTitle);
+  files.writeText(kFileNumber, systemName, loc::kBulletinTitle);
+  files.writeText(kFileNumber, ", representing ", loc::kBulletinTitle);
+  files.writeNumber(kFileNumber, speedTotal, loc::kBulletinTitle);
+  files.writeText(kFileNumber, " Calls", loc::kBulletinTitle);
+  files.endLine(kFileNumber, loc::kBulletinTitle);
+  writeLine(files,
+            joined({"   ", charText(kTopLeft, loc::kBulletinTitle),
+                    repeatedChar(kFrameWidth, kHorizontal, loc::kBulletinTitle),
+                    charText(kTopRight, loc::kBulletinTitle)},
+                   loc::kBulletinTitle),
+            loc::kBulletinTitle);
+
+  const Text vertical = charText(kVertical, loc::kBulletinGraph);
+  for (int16_t row = kTopRow; row >= 1; --row) {
+    Text prefix = "   ";
+    if (row == kTopRow) prefix = scale.peakLabel + ' ';
+    if (row == kUpperLabelRow) prefix = scale.upperLabel;
+    if (row == kLowerLabelRow) prefix = scale.lowerLabel;
+    writeLine(files,
+              joined({prefix, vertical, " ", hourCells(scale, tally.slotCalls, row), vertical},
+                     loc::kBulletinGraph),
+              loc::kBulletinGraph);
+  }
+
+  writeLine(files,
+            joined({"  0", charText(kBottomLeft, loc::kBulletinAxis),
+                    repeatedChar(18, kDoubleHorizontal, loc::kBulletinAxis),
+                    " Number of Calls During Time Period ",
+                    repeatedChar(19, kDoubleHorizontal, loc::kBulletinAxis),
+                    charText(kBottomRight, loc::kBulletinAxis)},
+                   loc::kBulletinAxis),
+            loc::kBulletinAxis);
+  writeLine(files, Text(kHourAxis), loc::kBulletinAxis);
+  writeLine(files, " ", loc::kBulletinAxis);
+
+  for (const auto& speedLine : kSpeedLines) {
+    for (size_t i = 0; i < speedLine.size(); ++i) {
+      if (i > 0) files.nextZone(kFileNumber, loc::kBulletinSpeeds);
+      files.writeText(kFileNumber, speedLine[i].label, loc::kBulletinSpeeds);
+      files.writeNumber(kFileNumber,
+                        tally.baudCalls.at(static_cast<int32_t>(speedLine[i].baudClass)),
+                        loc::kBulletinSpeeds);
+    }
+    files.endLine(kFileNumber, loc::kBulletinSpeeds);
+  }
+
+  files.closeFile(kFileNumber);
+}
+
+}  // namespace callstats

@@ -12,6 +12,8 @@
 namespace callstats {
 
 inline constexpr int16_t kScreenRows = 25;
+/// The scrolling area is rows 1 to this row; row 25 lies outside it.
+inline constexpr int16_t kScrollingRows = 24;
 
 /// Thrown by `showText` and `showNumber` when a keyboard break is pending: the program then
 /// ends exactly as at its normal end, with no message.
@@ -20,12 +22,15 @@ struct ProgramBreak {};
 struct CursorPosition {
   int16_t row = 1;     // 1 to 25
   int16_t column = 1;  // 1 to W
+  friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
 };
 
 /// The screen model. Every change is passed on to the backend, which shows it (a terminal, a
-/// plain log, or nothing in tests).
+/// plain log, or nothing in tests). The model starts blank: what the screen held before the
+/// program started is not known to it.
 class Console {
  public:
+  /// `width` is W (at least 1); `start` is where the system's cursor stands (kept on the screen).
   Console(ScreenBackend& backend, int16_t width, CursorPosition start);
 
   int16_t width() const { return width_; }
@@ -52,6 +57,13 @@ class Console {
   ScreenBackend& backend() { return backend_; }
 
  private:
+  void breakTest();
+  void fitText(std::size_t length);
+  /// Puts ordinary characters (no control codes) at the cursor, a line end after column W.
+  void putCharacters(std::string_view chars);
+  void lineEnd();
+  char* rowCells(int16_t row) { return reinterpret_cast<char*>(&cells_[(row - 1) * width_]); }
+
   ScreenBackend& backend_;
   int16_t width_;
   CursorPosition cursor_;

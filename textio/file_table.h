@@ -1,6 +1,7 @@
 // Sequential text files by file number: field-oriented reading, item-oriented writing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,6 +14,8 @@
 
 namespace callstats {
 
+class RunMemory;
+
 /// Bytes read from the operating system per read-ahead block.
 inline constexpr int32_t kReadBlockSize = 64 * 1024;
 /// The longest field a read gives.
@@ -24,6 +27,8 @@ class FileTable {
  public:
   /// `screen` receives what is written to the "SCRN:" device.
   explicit FileTable(FileSystem& fs, std::function<void(std::string_view)> screen = {});
+  /// As above; the read-ahead block of an input file is the file buffer that `memory` reserved.
+  FileTable(FileSystem& fs, RunMemory& memory, std::function<void(std::string_view)> screen = {});
   ~FileTable();
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
@@ -52,8 +57,21 @@ class FileTable {
 
  private:
   struct Entry;
+
+  Entry& inputEntry(int16_t fileNumber, Location loc);
+  Entry& outputEntry(int16_t fileNumber, Location loc);
+  std::unique_ptr<Entry> newEntry(int16_t fileNumber, const Text& name, bool forOutput,
+                                  Location loc);
+  void release(Entry& entry);
+  /// Makes an unread byte available; false at the end of the readable data.
+  bool fill(Entry& entry, Location loc);
+  void skipBlanks(Entry& entry, Location loc);
+  void delimiterStep(Entry& entry, char ended, Location loc);
+  void writeItem(int16_t fileNumber, const char* data, std::size_t length, Location loc);
+
   std::map<int16_t, std::unique_ptr<Entry>> open_;
   FileSystem& fs_;
+  RunMemory* memory_ = nullptr;
   std::function<void(std::string_view)> screen_;
 };
 

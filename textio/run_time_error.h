@@ -41,6 +41,7 @@ inline constexpr int16_t kPathNotFound = 76;
 /// A fatal error: thrown where the failure happens, caught only by the program's end.
 class RunTimeError : public std::exception {
  public:
+  /// `what()` then reads e.g. "error 62 at 41".
   RunTimeError(int16_t code, Location location);
 
   int16_t code() const { return code_; }
@@ -65,9 +66,12 @@ inline constexpr int kPathNotFound = 3;
 inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kInvalidHandle = 6;
+inline constexpr int kMemoryBlocksDestroyed = 7;
 inline constexpr int kInsufficientMemory = 8;
 inline constexpr int kInvalidDrive = 15;
+inline constexpr int kRemoveCurrentDirectory = 16;
 inline constexpr int kNotSameDevice = 17;
+inline constexpr int kNoMoreFiles = 18;
 }  // namespace syscode
 
 /// Device faults (critical-error conditions).
@@ -75,18 +79,26 @@ namespace devfault {
 inline constexpr int kWriteProtected = 0;
 inline constexpr int kUnknownUnit = 1;
 inline constexpr int kDriveNotReady = 2;
+inline constexpr int kUnknownCommand = 3;
 inline constexpr int kDataError = 4;
+inline constexpr int kBadRequest = 5;
+inline constexpr int kSeekError = 6;
+inline constexpr int kUnknownMedium = 7;
+inline constexpr int kSectorNotFound = 8;
+inline constexpr int kOutOfPaper = 9;
 inline constexpr int kWriteFault = 10;
 inline constexpr int kReadFault = 11;
 inline constexpr int kGeneralFailure = 12;
 }  // namespace devfault
 
-/// The run-time error code for a failed call's system code (0 to any higher code).
+/// The run-time error code for a failed call's system code (0 to any higher code; a code
+/// without an error of its own, negative ones included, gives 51).
 int16_t errorForSystemCode(int systemCode);
 /// The run-time error code for a device fault (0 to 12; others give 51).
 int16_t errorForDeviceFault(int fault);
 
-/// The report's text: "Error", the code printed, " at pgm-ctr:", the location printed.
+/// The report's text: "Error", the code printed, " at pgm-ctr:", the location printed; error 62
+/// at 204 gives "Error 62  at pgm-ctr: 204 ".
 std::string runTimeErrorMessage(const RunTimeError& error);
 
 }  // namespace callstats

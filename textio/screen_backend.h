@@ -2,12 +2,43 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace callstats {
 
+class Console;
+
+/// Shows the console's screen on a device. The console keeps the cells and the cursor; a
+/// back-end is told of every change and of the points where the screen is handed over (before a
+/// command, at the end). Every method has a do-nothing default.
 class ScreenBackend {
  public:
   virtual ~ScreenBackend() = default;
+
+  /// `chars` were put into row `row` from column `column` on; they end at column W at the latest.
+  virtual void cellsWritten(int16_t /*row*/, int16_t /*column*/, std::string_view /*chars*/) {}
+  /// The scrolling area scrolled: rows 2 to 24 moved up by one row, row 24 is blank.
+  virtual void scrolled() {}
+  /// Every cell of rows 1 to 25 is blank.
+  virtual void cleared() {}
+  /// Code 7 was written: a short beep.
+  virtual void beep() {}
+
+  /// True once for every press of the break key since the last call. Asked by the console's
+  /// break test and nowhere else.
+  virtual bool takeBreakRequest() { return false; }
+  /// Drops the keystrokes that wait to be read.
+  virtual void dropWaitingKeys() {}
+
+  /// A command is about to run: all output shown, the terminal as it was found, the cursor
+  /// shown at the console's cursor, and the break key left to the command.
+  virtual void beforeCommand(const Console& /*console*/) {}
+  /// The command has ended: the program's own settings apply again and the cursor is hidden.
+  /// The screen keeps what the command wrote; nothing is repainted.
+  virtual void afterCommand() {}
+  /// The program ends (normally, by a break or after an error report): all output shown, the
+  /// cursor shown at the console's cursor, the terminal as it was found. Called once.
+  virtual void finish(const Console& /*console*/) {}
 };
 
 /// Shows nothing; for tests that drive the console model alone.

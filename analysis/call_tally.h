@@ -1,0 +1,51 @@
+// The counts a run gathers from the caller log: per half-hour slot, per node, per speed class.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "textio/int16_table.h"
+
+namespace callstats {
+
+/// The six connection-speed classes, in index order of `CallTally::baudCalls`.
+enum class BaudClass : int16_t { Local = 0, Baud300, Baud1200, Baud2400, Baud4800, Baud9600 };
+
+inline constexpr int16_t kBaudClassCount = 6;
+/// The highest index of `slotCalls`: 48 half-hours of the day and one entry for hour 24.
+inline constexpr int16_t kLastSlot = 48;
+/// The half-hour slots that the reports show (0 to 47).
+inline constexpr int16_t kDaySlots = 48;
+
+/// The values of one call entry as taken from the log.
+struct CallEntry {
+  int16_t hour = 0;
+  int16_t minute = 0;
+  int16_t node = 0;
+  int16_t baud = 0;
+};
+
+/// Every count of one run. The scan is its only writer, the reports its only readers.
+struct CallTally {
+  /// Calls per half-hour slot: entry 2h for h:00 to h:29, 2h + 1 for h:30 to h:59.
+  Int16Table slotCalls{kLastSlot};
+  /// Calls per node number; made by `createInt16Table` once the node count is known.
+  Int16Table nodeCalls;
+  /// Calls per `BaudClass`.
+  Int16Table baudCalls{kBaudClassCount - 1};
+  /// Call entries found so far.
+  int16_t callsSeen = 0;
+};
+
+/// The class whose speed equals `baud`, or none.
+std::optional<BaudClass> baudClassOf(int16_t baud);
+
+/// The count in `table` at `index`, 0 when the table has no such entry.
+int16_t countOrZero(const Int16Table& table, int32_t index);
+
+/// Adds one entry to its half-hour slot, its node and its speed class, in this order. A slot or
+/// node without a table entry is not counted; the rest of the entry still is. Error 6 when a
+/// counter already holds 32767.
+void countCall(CallTally& tally, const CallEntry& entry);
+
+}  // namespace callstats

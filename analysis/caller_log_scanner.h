@@ -1,0 +1,33 @@
+// Finds the call entries of the caller log, counts them and shows one progress line for each.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "analysis/call_tally.h"
+#include "textio/console.h"
+#include "textio/file_table.h"
+#include "textio/text.h"
+
+namespace callstats {
+
+/// The text that marks a call entry, matched byte for byte.
+inline constexpr std::string_view kCallMarker = "called at";
+
+/// Places of an entry's values behind the marker's first character, and their lengths.
+inline constexpr int16_t kHourOffset = 10;
+inline constexpr int16_t kMinuteOffset = 13;
+inline constexpr int16_t kNodeOffset = 42;
+inline constexpr int16_t kBaudOffset = 47;
+
+/// Reads the log at `callerLogPath` field by field to its end (as file number 1) and records
+/// every marker found at any position of a field. The end is tested before each read, so every
+/// field read is scanned and an empty log counts nothing.
+void scanCallerLog(const Text& callerLogPath, CallTally& tally, FileTable& files,
+                   Console& console);
+
+/// Counts the entry whose marker starts at `position` (from 1) of `field` and writes its
+/// progress line on row 2.
+void recordCallEntry(const Text& field, int16_t position, CallTally& tally, Console& console);
+
+}  // namespace callstats

@@ -1,0 +1,31 @@
+// The four settings of CALLPLOT.CFG.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "textio/file_table.h"
+#include "textio/text.h"
+
+namespace callstats {
+
+/// The configuration file, in the current directory.
+inline constexpr std::string_view kConfigFileName = "CALLPLOT.CFG";
+
+/// The settings of one run, in the order they are read; filled once, then only read.
+struct RunConfig {
+  /// The board's name, shown in the bulletin's title.
+  Text systemName;
+  /// The caller log to scan.
+  Text callerLogPath;
+  /// The highest node number to count.
+  int16_t nodeCount = 0;
+  /// The bulletin file to write and show.
+  Text bulletinPath;
+};
+
+/// Reads CALLPLOT.CFG as file number 1: text, text, numeric (rounded to an integer), text
+/// field, then closes it. Nothing behind the fourth setting is read.
+RunConfig readRunConfig(FileTable& files);
+
+}  // namespace callstats

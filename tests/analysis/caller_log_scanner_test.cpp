@@ -1,0 +1,222 @@
+#include "analysis/caller_log_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+#include "textio/file_system_posix.h"
+#include "textio/locations.h"
+
+namespace callstats {
+namespace {
+
+using testing::errorOf;
+using testing::ErrorSeen;
+
+// A log line holding one entry: `before`, then the marker, a blank, `time` at places 10 and on,
+// the node digit at place 42 and `speed` at places 47 to 50 behind the marker's first character.
+std::string entryLine(std::string_view time, std::string_view node = "1",
+                      std::string_view speed = "2400", std::string_view before = "Ann Smith ") {
+  std::string line = std::string(before) + "called at " + std::string(time) + " from Springfield IL";
+  line.resize(before.size() + 42, ' ');
+  line += node;
+  line += " at ";
+  line += speed;
+  line += " baud";
+  return line;
+}
+
+const std::string kEntry1 = entryLine("01:10");
+const std::string kEntry2 = entryLine("02:20");
+const std::string kEntry3 = entryLine("03:30");
+
+class ScanTest : public ::testing::Test {
+ protected:
+  ScanTest() : files(fileSystem), console(screen, 80, CursorPosition{1, 1}) {
+    createInt16Table(tally.nodeCalls, 9, loc::kCreateNodeTable);
+  }
+
+  ErrorSeen scan(std::string_view log) {
+    testing::writeBytes("CALLERS.LOG", log);
+    return errorOf([&] { scanCallerLog("CALLERS.LOG", tally, files, console); });
+  }
+  int16_t slot(int32_t index) const { return tally.slotCalls.at(index); }
+  int16_t node(int32_t index) const { return tally.nodeCalls.at(index); }
+  int16_t baud(BaudClass c) const { return tally.baudCalls.at(static_cast<int32_t>(c)); }
+  std::string row(int16_t r) const { return std::string(console.rowText(r)); }
+
+  testing::ScratchDir dir;
+  PosixFileSystem fileSystem;
+  FileTable files;
+  NullScreenBackend screen;
+  Console console;
+  CallTally tally;
+};
+
+struct EndCase {
+  const char* name;
+  std::string log;
+  int16_t callsSeen;
+  ErrorSeen error;
+};
+
+// The end of the log is asked before each read, so every field read is scanned.
+TEST_F(ScanTest, EveryFieldUpToTheEndOfTheDataIsScanned) {
+  const std::string crlf = kEntry1 + "\r\n" + kEntry2 + "\r\n" + kEntry3 + "\r\n";
+  const std::string lf = kEntry1 + "\n" + kEntry2 + "\n" + kEntry3 + "\n";
+  const ErrorSeen pastEnd{errc::kInputPastEnd, loc::kLogRead};
+  const EndCase cases[] = {
+      {"CR LF line ends", crlf, 3, {}},
+      {"LF line ends", lf, 3, {}},
+      {"CR line ends", kEntry1 + "\r" + kEntry2 + "\r" + kEntry3 + "\r", 3, {}},
+      {"CR LF and a trailing empty line", crlf + "\r\n", 3, {}},
+      {"LF and a trailing empty line", lf + "\n", 3, {}},
+      {"byte 26 after the last line end", crlf + "\x1a", 3, {}},
+      {"byte 26 after a line end ends the data", kEntry1 + "\r\n\x1a" + kEntry2 + "\r\n", 1, {}},
+      {"lines without entries", "LOGON\r\n" + kEntry1 + "\r\nUPLOAD x.zip\r\n\r\n", 1, {}},
+      {"empty log", "", 0, {}},
+      {"first byte 26", "\x1a" + crlf, 0, {}},
+      {"last line without line end", kEntry1 + "\r\n" + kEntry2 + "\r\n" + kEntry3, 2, pastEnd},
+      {"byte 26 inside the last line", kEntry1 + "\r\n" + kEntry2 + "\x1a\r\n", 1, pastEnd},
+      {"blanks after the last line end", crlf + "   ", 3, pastEnd},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tally = CallTally{};
+    createInt16Table(tally.nodeCalls, 9, loc::kCreateNodeTable);
+    files.closeAll();
+    EXPECT_EQ(scan(c.log), c.error);
+    EXPECT_EQ(tally.callsSeen, c.callsSeen);
+    EXPECT_EQ(baud(BaudClass::Baud2400), c.callsSeen);
+    if (c.error.code == 0) {
+      // The log is closed at its end.
+      EXPECT_EQ(errorOf([&] { files.atEnd(1, loc::kLogAtEnd); }).code, errc::kBadFileMode);
+    }
+  }
+}
+
+TEST_F(ScanTest, RoadOfOneCallEntry) {
+  const std::string line = entryLine("14:05", "1", "2400", "Ann Smith ");
+  ASSERT_EQ(line.find("called at"), 10u);  // position 11
+  ASSERT_EQ(line.substr(52, 1), "1");      // position 53
+  ASSERT_EQ(line.substr(57, 4), "2400");   // positions 58 to 61
+  EXPECT_EQ(scan(line + "\r\n"), ErrorSeen{});
+  EXPECT_EQ(tally.callsSeen, 1);
+  EXPECT_EQ(slot(28), 1);
+  EXPECT_EQ(node(1), 1);
+  EXPECT_EQ(baud(BaudClass::Baud2400), 1);
+}
+
+TEST_F(ScanTest, MarkerTwiceInOneFieldGivesTwoEntries) {
+  const std::string first = entryLine("10:15", "2", "1200", "");
+  const std::string line = first + " " + entryLine("11:45", "3", "9600", "");
+  EXPECT_EQ(scan("x" + line + "\r\n"), ErrorSeen{});
+  EXPECT_EQ(tally.callsSeen, 2);
+  EXPECT_EQ(slot(20), 1);
+  EXPECT_EQ(slot(23), 1);
+  EXPECT_EQ(node(2), 1);
+  EXPECT_EQ(node(3), 1);
+  EXPECT_EQ(baud(BaudClass::Baud1200), 1);
+  EXPECT_EQ(baud(BaudClass::Baud9600), 1);
+}
+
+TEST_F(ScanTest, MarkerMatchesOnlyByteForByte) {
+  const std::string log = "Ann Called at 14:05\r\nBob called  at 14:05\r\nCal CALLED AT 1\r\n"
+                          "called a\r\ncalled\r\n";
+  EXPECT_EQ(scan(log), ErrorSeen{});
+  EXPECT_EQ(tally.callsSeen, 0);
+}
+
+struct ValueCase {
+  const char* name;
+  std::string line;
+  int32_t slot;
+  int32_t node;
+  int16_t baudClassOrMinus;  // -1: no class
+};
+
+// Values come from the places behind the marker; places behind the field's end give a shorter
+// or empty text, and a text without a leading number gives 0.
+TEST_F(ScanTest, ValuesFromShortOrOddFields) {
+  const std::string marker = "called at 08:00 from Springfield IL";
+  std::string upToNode = marker;
+  upToNode.resize(42, ' ');
+  const ValueCase cases[] = {
+      {"hour of a blank and a digit", entryLine(" 9:05", "1", "0300"), 18, 1, 1},
+      {"hour of a digit and a colon", entryLine("9:05"), 18, 1, 3},
+      {"minute 30: second half", entryLine("09:30"), 19, 1, 3},
+      {"node letter", entryLine("08:00", "x"), 16, 0, 3},
+      {"node blank", entryLine("08:00", " "), 16, 0, 3},
+      {"speed word", entryLine("08:00", "1", "Locl"), 16, 1, 0},
+      {"five-digit speed", entryLine("08:00", "1", "19200"), 16, 1, -1},
+      {"field ends 44 places behind the marker", upToNode + "5ab", 16, 5, 0},
+      {"field ends 48 places behind the marker", upToNode + "5 at 24", 16, 5, -1},
+      {"field ends before the node", upToNode, 16, 0, 0},
+      {"comma at place 42", upToNode + ",1 at 2400", 16, 0, 0},
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tally = CallTally{};
+    createInt16Table(tally.nodeCalls, 9, loc::kCreateNodeTable);
+    EXPECT_EQ(scan(c.line + "\r\n"), ErrorSeen{});
+    EXPECT_EQ(tally.callsSeen, 1);
+    EXPECT_EQ(slot(c.slot), 1);
+    EXPECT_EQ(node(c.node), 1);
+    for (int16_t b = 0; b < kBaudClassCount; ++b) {
+      EXPECT_EQ(tally.baudCalls.at(b), b == c.baudClassOrMinus ? 1 : 0) << "class " << b;
+    }
+  }
+}
+
+TEST_F(ScanTest, TextBehindACommaIsAFieldOfItsOwn) {
+  std::string first = "called at 08:00";
+  first.resize(30, ' ');
+  EXPECT_EQ(scan(first + "," + entryLine("12:00", "3", "2400", "") + "\r\n"), ErrorSeen{});
+  EXPECT_EQ(tally.callsSeen, 2);
+  EXPECT_EQ(slot(16), 1);
+  EXPECT_EQ(slot(24), 1);
+  EXPECT_EQ(node(0), 1);
+  EXPECT_EQ(node(3), 1);
+  EXPECT_EQ(baud(BaudClass::Local), 1);
+  EXPECT_EQ(baud(BaudClass::Baud2400), 1);
+}
+
+TEST_F(ScanTest, ProgressLineOnRowTwoKeepsTheTailOfALongerOne) {
+  std::string log;
+  for (int i = 1; i <= 11; ++i) log += entryLine("07:00", "2", "1200") + "\r\n";
+  log += entryLine("09:05", "1", "2400") + "\r\n";
+  log += entryLine("09:05", "1", "Locl") + "\r\n";
+  EXPECT_EQ(scan(log), ErrorSeen{});
+  const std::string latest = "Processing Call # 13  Call at : 9 : 5  at  0  baud on Node 1 ";
+  ASSERT_EQ(latest.size(), 61u);
+  EXPECT_EQ(row(2), latest + " 1 " + std::string(16, ' '));
+  EXPECT_EQ(row(3), std::string(80, ' '));
+  EXPECT_EQ(console.cursor().row, 3);
+  EXPECT_EQ(console.cursor().column, 1);
+}
+
+TEST_F(ScanTest, OverflowingSpeedEndsTheRunAfterTheFirstPieces) {
+  EXPECT_EQ(scan(entryLine("08:00", "1", "9E99") + "\r\n"),
+            (ErrorSeen{errc::kOverflow, loc::kEntryBaud}));
+  EXPECT_EQ(row(2), "Processing Call # 1  " + std::string(59, ' '));
+  EXPECT_EQ(tally.slotCalls.at(16), 0);
+}
+
+TEST_F(ScanTest, CallsSeenPassing32767IsOverflow) {
+  for (int i = 0; i < 32767; ++i) checkedIncrement(tally.callsSeen, loc::kCallsSeen);
+  EXPECT_EQ(scan(kEntry1 + "\r\n"), (ErrorSeen{errc::kOverflow, loc::kCallsSeen}));
+  EXPECT_EQ(row(2), std::string(80, ' '));
+  EXPECT_EQ(baud(BaudClass::Baud2400), 0);
+}
+
+TEST_F(ScanTest, MissingOrUnnamedLog) {
+  EXPECT_EQ(errorOf([&] { scanCallerLog("NOLOG.TXT", tally, files, console); }),
+            (ErrorSeen{errc::kFileNotFound, loc::kLogOpen}));
+  EXPECT_EQ(errorOf([&] { scanCallerLog("", tally, files, console); }),
+            (ErrorSeen{errc::kBadFileName, loc::kLogOpen}));
+}
+
+}  // namespace
+}  // namespace callstats

@@ -1,0 +1,34 @@
+// The operating system's side of the screen: the output stream, the terminal's modes, the keyboard.
+#pragma once
+
+#include <string_view>
+
+namespace callstats {
+
+/// What a screen back-end needs from the system. The real one is PosixTerminalPort
+/// (terminal_posix.h); tests record the calls.
+class TerminalPort {
+ public:
+  virtual ~TerminalPort() = default;
+
+  /// Queues bytes for the screen. They are sent within 50 ms, or at `flush` at the latest.
+  /// A failed write to the screen is dropped.
+  virtual void write(std::string_view bytes) = 0;
+  /// Sends every queued byte now.
+  virtual void flush() = 0;
+
+  /// A command is about to run: the terminal's modes as they were found, and the keyboard's
+  /// signals left to the command.
+  virtual void handOver() = 0;
+  /// The command has ended: the program's modes and signal handling apply again.
+  virtual void takeBack() = 0;
+  /// The program ends: modes and signal handling as they were found. Called once.
+  virtual void release() = 0;
+
+  /// True once for every press of the break key since the last call.
+  virtual bool takeBreakRequest() = 0;
+  /// Drops the keystrokes that wait to be read.
+  virtual void dropWaitingKeys() = 0;
+};
+
+}  // namespace callstats

@@ -1,0 +1,104 @@
+// VT/xterm sequences for the console's changes.
+#include "textio/vt_screen.h"
+
+#include <charconv>
+
+#include "textio/cp437.h"
+
+namespace callstats {
+
+namespace {
+
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kScrollingRegion = "\x1b[1;24r";  // homes the cursor
+constexpr std::string_view kWholeScreenRegion = "\x1b[r";     // homes the cursor
+constexpr std::string_view kEraseRow = "\x1b[2K";
+
+}  // namespace
+
+VtScreen::VtScreen(TerminalPort& port, int16_t width) : port_(port), width_(width) {}
+
+void VtScreen::start() {
+  pending_.append(kHideCursor).append(kScrollingRegion);
+  cursorKnown_ = false;
+  send();
+  port_.flush();
+}
+
+void VtScreen::appendCursorTo(int16_t row, int16_t column) {
+  char digits[16];
+  pending_.append("\x1b[");
+  pending_.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
+  if (column != 1) {
+    pending_.push_back(';');
+    pending_.append(digits, std::to_chars(digits, digits + sizeof digits, column).ptr);
+  }
+  pending_.push_back('H');
+  cursorKnown_ = true;
+  row_ = row;
+  column_ = column;
+}
+
+void VtScreen::cellsWritten(int16_t row, int16_t column, std::string_view chars) {
+  if (!cursorKnown_ || row != row_ || column != column_) appendCursorTo(row, column);
+  appendCp437Glyphs(pending_, chars);
+  column_ = static_cast<int16_t>(column_ + chars.size());
+  if (column_ > width_) cursorKnown_ = false;
+  send();
+}
+
+void VtScreen::scrolled() {
+  // A line feed on the region's last row scrolls rows 1 to 24 and keeps the column.
+  appendCursorTo(kScrollingRows, 1);
+  pending_.push_back('\n');
+  send();
+}
+
+void VtScreen::cleared() {
+  // Row by row, so that a taller terminal keeps what stands below row 25.
+  for (int16_t row = 1; row <= kScreenRows; ++row) {
+    appendCursorTo(row, 1);
+    pending_.append(kEraseRow);
+  }
+  send();
+}
+
+void VtScreen::beep() {
+  pending_.push_back('\a');
+  send();
+}
+
+void VtScreen::giveBack(const Console& console) {
+  pending_.append(kWholeScreenRegion);
+  appendCursorTo(console.cursor().row, console.cursor().column);
+  pending_.append(kShowCursor);
+  cursorKnown_ = false;
+  send();
+  port_.flush();
+}
+
+void VtScreen::beforeCommand(const Console& console) {
+  giveBack(console);
+  port_.handOver();
+}
+
+void VtScreen::afterCommand() {
+  port_.takeBack();
+  // The command may have left the cursor anywhere: the next cell written positions it.
+  pending_.append(kHideCursor).append(kScrollingRegion);
+  cursorKnown_ = false;
+  send();
+}
+
+void VtScreen::finish(const Console& console) {
+  giveBack(console);
+  port_.release();
+}
+
+void VtScreen::send() {
+  port_.write(pending_);
+  pending_.clear();
+}
+
+}  // namespace callstats
