@@ -23,8 +23,7 @@ inline constexpr int16_t kBaudOffset = 47;
 /// Reads the log at `callerLogPath` field by field to its end (as file number 1) and records
 /// every marker found at any position of a field. The end is tested before each read, so every
 /// field read is scanned and an empty log counts nothing.
-void scanCallerLog(const Text& callerLogPath, CallTally& tally, FileTable& files,
-                   Console& console);
+void scanCallerLog(const Text& callerLogPath, CallTally& tally, FileTable& files, Console& console);
 
 /// Counts the entry whose marker starts at `position` (from 1) of `field` and writes its
 /// progress line on row 2.

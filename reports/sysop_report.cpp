@@ -13,7 +13,7 @@ constexpr int16_t kFileNumber = 1;
 
 // The speed lines' labels, in `BaudClass` order.
 constexpr std::array<std::string_view, kBaudClassCount> kSpeedLabels = {
-    " Local calls :",     " 300 baud calls :", "1200 baud calls :",
+    " Local calls :",    " 300 baud calls :", "1200 baud calls :",
     "2400 baud calls :", "4800 baud calls :", "9600 baud calls :"};
 
 // A time of day in minutes as the 12-hour clock shows it: " 1:30", "12:00".

@@ -74,9 +74,7 @@ void writeLine(FileTable& files, const Text& line, Location loc) {
 
 }  // namespace
 
-Text graphLabel(int16_t value) {
-  return rightmostChars(numberText(value), 2, loc::kBulletinScale);
-}
+Text graphLabel(int16_t value) { return rightmostChars(numberText(value), 2, loc::kBulletinScale); }
 
 GraphScale computeGraphScale(const Int16Table& slotCalls) {
   GraphScale scale;

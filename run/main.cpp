@@ -1,1 +1,21 @@
-int main() { return 0; }
+// The callstats program: the POSIX pieces wired to the portable program.
+#include "run/program.h"
+#include "textio/file_system_posix.h"
+#include "textio/process_posix.h"
+#include "textio/terminal_posix.h"
+
+int main() {
+  callstats::PosixScreen screen;
+  callstats::PosixFileSystem fileSystem;
+  callstats::PosixProcessLauncher launcher;
+  callstats::RunMemory memory;
+  callstats::ProgramServices services{fileSystem,
+                                      memory,
+                                      screen.backend(),
+                                      screen.width(),
+                                      screen.startCursor(),
+                                      [&screen] { screen.start(); },
+                                      launcher,
+                                      callstats::processEnvironment()};
+  return callstats::runProgram(services);
+}

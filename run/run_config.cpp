@@ -17,8 +17,8 @@ RunConfig readRunConfig(FileTable& files) {
   RunConfig config;
   config.systemName = files.readTextField(kFileNumber, loc::kConfigSystemName);
   config.callerLogPath = files.readTextField(kFileNumber, loc::kConfigCallerLog);
-  config.nodeCount =
-      roundToInt16(files.readNumericField(kFileNumber, loc::kConfigNodeCount), loc::kConfigNodeCount);
+  config.nodeCount = roundToInt16(files.readNumericField(kFileNumber, loc::kConfigNodeCount),
+                                  loc::kConfigNodeCount);
   config.bulletinPath = files.readTextField(kFileNumber, loc::kConfigBulletin);
   files.closeFile(kFileNumber);
   return config;

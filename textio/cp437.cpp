@@ -8,6 +8,7 @@ namespace callstats {
 namespace {
 
 // The PC's character generator shows a glyph for every code, control codes included.
+// clang-format off
 constexpr std::array<std::string_view, 256> kGlyphs = {
     " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",  // 0-15
     "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",  // 16-31
@@ -27,6 +28,7 @@ constexpr std::array<std::string_view, 256> kGlyphs = {
     "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■",
     "\xC2\xA0",  // 240-255: the last is a no-break space
 };
+// clang-format on
 
 bool isPlainAscii(unsigned char c) { return c >= 32 && c < 127; }
 

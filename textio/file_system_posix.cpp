@@ -60,15 +60,34 @@ OsStatus openFailure(int error, const std::string& path) {
                                                   : syscode::kPathNotFound);
 }
 
-int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+PosixCalls& realCalls() {
+  static PosixCalls calls;
+  return calls;
 }
 
 }  // namespace
+
+int PosixCalls::open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+ssize_t PosixCalls::read(int fd, void* buffer, std::size_t count) {
+  return ::read(fd, buffer, count);
+}
+
+ssize_t PosixCalls::write(int fd, const void* data, std::size_t count) {
+  return ::write(fd, data, count);
+}
+
+int PosixCalls::close(int fd) { return ::close(fd); }
+
+PosixFileSystem::PosixFileSystem() : calls_(realCalls()) {}
+
+int PosixFileSystem::openRetrying(const std::string& path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = calls_.open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
 
 OsStatus osStatusForErrno(int error) {
   switch (error) {
@@ -135,11 +154,11 @@ OsStatus PosixFileSystem::openForReading(const std::string& path, FileHandle& ha
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     int error = errno;
-    ::close(fd);
+    calls_.close(fd);
     return osStatusForErrno(error);
   }
   if (S_ISDIR(st.st_mode)) {  // Linux opens a directory for reading; DOS refuses it
-    ::close(fd);
+    calls_.close(fd);
     return OsStatus::systemCode(syscode::kAccessDenied);
   }
   handle = fd;
@@ -186,7 +205,7 @@ OsStatus PosixFileSystem::openDevice(Device device, bool forWriting, FileHandle&
 OsStatus PosixFileSystem::read(FileHandle handle, char* buffer, std::size_t capacity,
                                std::size_t& got) {
   for (;;) {
-    ssize_t n = ::read(handle, buffer, capacity);
+    ssize_t n = calls_.read(handle, buffer, capacity);
     if (n >= 0) {
       got = static_cast<std::size_t>(n);
       return OsStatus::ok();
@@ -198,7 +217,7 @@ OsStatus PosixFileSystem::read(FileHandle handle, char* buffer, std::size_t capa
 OsStatus PosixFileSystem::write(FileHandle handle, const char* data, std::size_t length,
                                 std::size_t& taken) {
   for (;;) {
-    ssize_t n = ::write(handle, data, length);
+    ssize_t n = calls_.write(handle, data, length);
     if (n >= 0) {
       taken = static_cast<std::size_t>(n);
       return OsStatus::ok();
@@ -219,7 +238,7 @@ OsStatus PosixFileSystem::write(FileHandle handle, const char* data, std::size_t
 
 OsStatus PosixFileSystem::close(FileHandle handle) {
   // On Linux the descriptor is released even when close reports EINTR: never retried.
-  if (::close(handle) == 0 || errno == EINTR) return OsStatus::ok();
+  if (calls_.close(handle) == 0 || errno == EINTR) return OsStatus::ok();
   return osStatusForErrno(errno);
 }
 

@@ -1,6 +1,8 @@
 // The file services of a POSIX system (Linux): file descriptors, errno and directory listings.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -19,9 +21,26 @@ OsStatus osStatusForErrno(int error);
 /// file still to be created). Nothing else changes: blanks stay, "C:" is not translated.
 std::string resolvePosixName(std::string_view name);
 
+/// The system calls that PosixFileSystem makes on descriptors, one thin wrapper each, so that
+/// tests can make them fail (EINTR, EIO, ENOSPC) without a broken disk. A failing call returns
+/// -1 and sets errno, as the real one does.
+class PosixCalls {
+ public:
+  virtual ~PosixCalls() = default;
+  virtual int open(const char* path, int flags, mode_t mode);
+  virtual ssize_t read(int fd, void* buffer, std::size_t count);
+  virtual ssize_t write(int fd, const void* data, std::size_t count);
+  virtual int close(int fd);
+};
+
 /// The real file services over file descriptors. EINTR is retried, never reported.
 class PosixFileSystem : public FileSystem {
  public:
+  /// The file services over the real system calls.
+  PosixFileSystem();
+  /// The file services over `calls` (tests).
+  explicit PosixFileSystem(PosixCalls& calls) : calls_(calls) {}
+
   std::string resolveName(std::string_view name) override;
   OsStatus openForReading(const std::string& path, FileHandle& handle, int64_t& size) override;
   OsStatus createForWriting(const std::string& path, FileHandle& handle) override;
@@ -32,6 +51,11 @@ class PosixFileSystem : public FileSystem {
   OsStatus write(FileHandle handle, const char* data, std::size_t length,
                  std::size_t& taken) override;
   OsStatus close(FileHandle handle) override;
+
+ private:
+  int openRetrying(const std::string& path, int flags, mode_t mode = 0);
+
+  PosixCalls& calls_;
 };
 
 }  // namespace callstats

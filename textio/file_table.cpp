@@ -1,10 +1,12 @@
 #include "textio/file_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
 
+#include "textio/byte_search.h"
 #include "textio/number_text.h"
 #include "textio/run_memory.h"
 
@@ -17,24 +19,15 @@ constexpr std::size_t kFieldLimit = kMaxFieldLength;
 constexpr int kZoneWidth = 14;
 constexpr char kBlanks[kZoneWidth + 1] = "              ";
 
-/// The length of the unquoted text field at the start of `p` (up to `n` bytes): the index of the
-/// first comma, carriage return or line feed, or `n` when there is none. Lines are short and
-/// commas rare, so three library scans beat a byte loop.
-std::size_t textFieldEnd(const char* p, std::size_t n) {
-  std::size_t end = n;
-  if (const void* lf = std::memchr(p, '\n', end)) end = static_cast<const char*>(lf) - p;
-  if (const void* cr = std::memchr(p, '\r', end)) end = static_cast<const char*>(cr) - p;
-  if (const void* comma = std::memchr(p, ',', end)) end = static_cast<const char*>(comma) - p;
-  return end;
+/// The length of the unquoted text field at `p` (at most `n` bytes): up to the first comma,
+/// carriage return or line feed.
+inline std::size_t textFieldEnd(const char* p, std::size_t n) {
+  return bytes::firstOf<',', '\r', '\n'>(p, n);
 }
 
 /// As textFieldEnd for a numeric field, which a blank ends as well.
 std::size_t numericFieldEnd(const char* p, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    char c = p[i];
-    if (c == ',' || c == ' ' || c == '\r' || c == '\n') return i;
-  }
-  return n;
+  return bytes::firstOf<',', ' ', '\r', '\n'>(p, n);
 }
 
 }  // namespace
@@ -164,20 +157,32 @@ void FileTable::openOutput(int16_t fileNumber, const Text& name, Location loc) {
   }
 }
 
-FileTable::Entry& FileTable::inputEntry(int16_t fileNumber, Location loc) {
+inline FileTable::Entry* FileTable::find(int16_t fileNumber) {
+  if (last_ != nullptr && lastNumber_ == fileNumber) return last_;
   auto it = open_.find(fileNumber);
-  if (it == open_.end() || it->second->output) raiseRunTimeError(errc::kBadFileMode, loc);
-  return *it->second;
+  if (it == open_.end()) return nullptr;
+  lastNumber_ = fileNumber;
+  last_ = it->second.get();
+  return last_;
+}
+
+inline FileTable::Entry& FileTable::inputEntry(int16_t fileNumber, Location loc) {
+  Entry* entry = find(fileNumber);
+  if (entry == nullptr || entry->output) raiseRunTimeError(errc::kBadFileMode, loc);
+  return *entry;
 }
 
 FileTable::Entry& FileTable::outputEntry(int16_t fileNumber, Location loc) {
-  auto it = open_.find(fileNumber);
-  if (it == open_.end() || !it->second->output) raiseRunTimeError(errc::kBadFileMode, loc);
-  return *it->second;
+  Entry* entry = find(fileNumber);
+  if (entry == nullptr || !entry->output) raiseRunTimeError(errc::kBadFileMode, loc);
+  return *entry;
 }
 
-bool FileTable::fill(Entry& e, Location loc) {
-  if (e.position < e.blockLength) return true;
+inline bool FileTable::fill(Entry& e, Location loc) {
+  return e.position < e.blockLength || refill(e, loc);
+}
+
+bool FileTable::refill(Entry& e, Location loc) {
   e.position = 0;
   e.blockLength = 0;
   while (!e.dataEnded) {
@@ -210,9 +215,8 @@ bool FileTable::fill(Entry& e, Location loc) {
 
 void FileTable::skipBlanks(Entry& e, Location loc) {
   while (fill(e, loc)) {
-    const char* p = e.block + e.position;
     const char* end = e.block + e.blockLength;
-    while (p < end && *p == ' ') ++p;
+    const char* p = bytes::firstNonBlank(e.block + e.position, end);
     e.position = static_cast<std::size_t>(p - e.block);
     if (p < end) return;
   }
@@ -255,6 +259,30 @@ Text FileTable::readTextField(int16_t fileNumber, Location loc) {
 void FileTable::readTextField(int16_t fileNumber, Text& field, Location loc) {
   Entry& e = inputEntry(fileNumber, loc);
   field.clear();
+
+  // The common case, without a call per byte: an unquoted field that ends inside the block.
+  // Its delimiter step is finished here as well when it cannot reach into the next block.
+  {
+    const char* const end = e.block + e.blockLength;
+    const char* p = bytes::firstNonBlank(e.block + e.position, end);
+    if (p < end && *p != '"') {
+      const std::size_t n = std::min(static_cast<std::size_t>(end - p), kFieldLimit);
+      const std::size_t length = textFieldEnd(p, n);
+      if (length < n) {
+        field.assign(p, length);
+        const char ended = p[length];
+        p += length + 1;
+        if (ended == '\r') {
+          while (p < end && *p == '\n') ++p;
+        }
+        e.position = static_cast<std::size_t>(p - e.block);
+        if (ended == ',' || (ended == '\r' && p < end)) return;
+        delimiterStep(e, ended, loc);
+        return;
+      }
+    }
+  }
+
   skipBlanks(e, loc);
   if (!fill(e, loc)) raiseRunTimeError(errc::kInputPastEnd, loc);
 
@@ -356,11 +384,13 @@ void FileTable::endLine(int16_t fileNumber, Location loc) {
 void FileTable::closeFile(int16_t fileNumber) {
   auto it = open_.find(fileNumber);
   if (it == open_.end()) return;
+  if (last_ == it->second.get()) last_ = nullptr;
   release(*it->second);
   open_.erase(it);
 }
 
 void FileTable::closeAll() {
+  last_ = nullptr;
   for (auto& [number, entry] : open_) release(*entry);
   open_.clear();
 }

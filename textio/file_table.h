@@ -58,6 +58,7 @@ class FileTable {
  private:
   struct Entry;
 
+  Entry* find(int16_t fileNumber);
   Entry& inputEntry(int16_t fileNumber, Location loc);
   Entry& outputEntry(int16_t fileNumber, Location loc);
   std::unique_ptr<Entry> newEntry(int16_t fileNumber, const Text& name, bool forOutput,
@@ -65,11 +66,16 @@ class FileTable {
   void release(Entry& entry);
   /// Makes an unread byte available; false at the end of the readable data.
   bool fill(Entry& entry, Location loc);
+  /// Reads the next block once the block is used up.
+  bool refill(Entry& entry, Location loc);
   void skipBlanks(Entry& entry, Location loc);
   void delimiterStep(Entry& entry, char ended, Location loc);
   void writeItem(int16_t fileNumber, const char* data, std::size_t length, Location loc);
 
   std::map<int16_t, std::unique_ptr<Entry>> open_;
+  // The entry found last: a scan asks for the same number twice per field.
+  Entry* last_ = nullptr;
+  int16_t lastNumber_ = 0;
   FileSystem& fs_;
   RunMemory* memory_ = nullptr;
   std::function<void(std::string_view)> screen_;

@@ -29,6 +29,10 @@ class TerminalPort {
   virtual bool takeBreakRequest() = 0;
   /// Drops the keystrokes that wait to be read.
   virtual void dropWaitingKeys() = 0;
+
+  /// True once after the program was stopped (Ctrl+Z) and continued: the terminal's cursor is
+  /// then wherever the shell left it.
+  virtual bool takeContinued() { return false; }
 };
 
 }  // namespace callstats

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@
 
 namespace callstats {
 
+/// The cursor position in a terminal's reply "ESC [ row ; column R" to the question "ESC [ 6 n";
+/// other bytes before the reply (keys typed meanwhile) are skipped. Nothing when there is none.
+std::optional<CursorPosition> parseCursorReport(std::string_view reply);
+
 /// Shows the console on a terminal with the common VT/xterm sequences and UTF-8 glyphs. Rows 1 to
 /// 24 are the terminal's scrolling region, so a scroll leaves row 25 alone; the cursor is hidden
 /// while the program runs. Only changes are sent: cells as they are written, scrolls, clears.
@@ -18,9 +23,15 @@ class VtScreen : public ScreenBackend {
  public:
   /// Restores the terminal's region and cursor without moving the cursor; sent from a signal
   /// handler before the program stops or ends by a signal.
-  static constexpr std::string_view kSignalRestore = "\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
+  static constexpr std::string_view kSignalRestore =
+      "\x1b"
+      "7\x1b[r\x1b"
+      "8\x1b[?25h";
   /// Applies the program's region and hidden cursor again without moving the cursor.
-  static constexpr std::string_view kSignalReapply = "\x1b[?25l\x1b" "7\x1b[1;24r\x1b" "8";
+  static constexpr std::string_view kSignalReapply =
+      "\x1b[?25l\x1b"
+      "7\x1b[1;24r\x1b"
+      "8";
 
   VtScreen(TerminalPort& port, int16_t width);
 

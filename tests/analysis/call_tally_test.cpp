@@ -81,9 +81,9 @@ TEST(CountCallTest, EmptyNodeTableDropsEveryNodeCount) {
 
 TEST(CountCallTest, BaudClassesAreTheSixSpeeds) {
   const std::pair<int16_t, std::optional<BaudClass>> cases[] = {
-      {0, BaudClass::Local},        {300, BaudClass::Baud300},   {1200, BaudClass::Baud1200},
-      {2400, BaudClass::Baud2400},  {4800, BaudClass::Baud4800}, {9600, BaudClass::Baud9600},
-      {1920, std::nullopt},         {1440, std::nullopt},        {32767, std::nullopt},
+      {0, BaudClass::Local},       {300, BaudClass::Baud300},   {1200, BaudClass::Baud1200},
+      {2400, BaudClass::Baud2400}, {4800, BaudClass::Baud4800}, {9600, BaudClass::Baud9600},
+      {1920, std::nullopt},        {1440, std::nullopt},        {32767, std::nullopt},
       {-2400, std::nullopt},
   };
   for (const auto& [baud, expected] : cases) EXPECT_EQ(baudClassOf(baud), expected) << baud;
@@ -109,8 +109,7 @@ TEST(CountCallTest, CounterPassing32767IsOverflowAtItsPlace) {
     CallTally tally;
     createInt16Table(tally.nodeCalls, 2, loc::kCreateNodeTable);
     fill(tally.*c.table, c.index, 32767);
-    EXPECT_EQ(errorOf([&] { countCall(tally, entry); }),
-              (ErrorSeen{errc::kOverflow, c.location}));
+    EXPECT_EQ(errorOf([&] { countCall(tally, entry); }), (ErrorSeen{errc::kOverflow, c.location}));
     EXPECT_EQ(tally.slotCalls.at(28), c.slotAfter);
     EXPECT_EQ(tally.nodeCalls.at(1), c.nodeAfter);
     EXPECT_EQ(tally.baudCalls.at(3), c.baudAfter);

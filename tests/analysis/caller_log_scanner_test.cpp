@@ -19,7 +19,8 @@ using testing::ErrorSeen;
 // the node digit at place 42 and `speed` at places 47 to 50 behind the marker's first character.
 std::string entryLine(std::string_view time, std::string_view node = "1",
                       std::string_view speed = "2400", std::string_view before = "Ann Smith ") {
-  std::string line = std::string(before) + "called at " + std::string(time) + " from Springfield IL";
+  std::string line =
+      std::string(before) + "called at " + std::string(time) + " from Springfield IL";
   line.resize(before.size() + 42, ' ');
   line += node;
   line += " at ";
@@ -122,9 +123,33 @@ TEST_F(ScanTest, MarkerTwiceInOneFieldGivesTwoEntries) {
   EXPECT_EQ(baud(BaudClass::Baud9600), 1);
 }
 
+// The marker is found wherever it starts in a field, whatever the field's length, among bytes
+// that look like its first and last characters; a near miss at the same places is no entry.
+TEST_F(ScanTest, MarkerIsFoundAtEveryPlaceOfAField) {
+  const std::string filler = "ccttc tct catt ctc ttcc tccct ctcct ttct cctt ctct ctcc tttc ctt";
+  std::string log;
+  int expected = 0;
+  for (std::size_t size = 9; size <= 40; ++size) {
+    for (std::size_t start = 0; start + 9 <= size; ++start) {
+      for (const char* marker : {"called at", "calleD at", "called_at", "cal ed at"}) {
+        std::string line = filler.substr(0, size);
+        line.replace(start, 9, marker);
+        log += line + "\r\n";
+      }
+      ++expected;
+    }
+  }
+  // Two markers side by side, and one right behind a near miss.
+  log += "called atcalled at\r\ncalled acalled at\r\n";
+  expected += 3;
+  EXPECT_EQ(scan(log), ErrorSeen{});
+  EXPECT_EQ(tally.callsSeen, expected);
+}
+
 TEST_F(ScanTest, MarkerMatchesOnlyByteForByte) {
-  const std::string log = "Ann Called at 14:05\r\nBob called  at 14:05\r\nCal CALLED AT 1\r\n"
-                          "called a\r\ncalled\r\n";
+  const std::string log =
+      "Ann Called at 14:05\r\nBob called  at 14:05\r\nCal CALLED AT 1\r\n"
+      "called a\r\ncalled\r\n";
   EXPECT_EQ(scan(log), ErrorSeen{});
   EXPECT_EQ(tally.callsSeen, 0);
 }

@@ -39,7 +39,8 @@ inline CallTally nightOwlTally() {
 
 /// The golden file `name` of tests/reports/golden.
 inline std::string golden(const std::string& name) {
-  const std::string bytes = readBytes(std::string(CALLSTATS_SOURCE_DIR) + "/tests/reports/golden/" + name);
+  const std::string bytes =
+      readBytes(std::string(CALLSTATS_SOURCE_DIR) + "/tests/reports/golden/" + name);
   EXPECT_FALSE(bytes.empty()) << "golden file missing: " << name;
   return bytes;
 }

@@ -73,7 +73,7 @@ TEST_F(SysopReportTest, LongerOldReportIsReplacedWhole) {
 
 TEST_F(SysopReportTest, SlotLabelsFollowTheStartTime) {
   const std::pair<int16_t, const char*> cases[] = {
-      {0, "12:00 to 12:30 AM :"}, {1, "12:30 to  1:00 AM :"}, {19, " 9:30 to 10:00 AM :"},
+      {0, "12:00 to 12:30 AM :"},  {1, "12:30 to  1:00 AM :"},  {19, " 9:30 to 10:00 AM :"},
       {23, "11:30 to 12:00 AM :"}, {24, "12:00 to 12:30 PM :"}, {47, "11:30 to 12:00 PM :"},
   };
   for (const auto& [slot, label] : cases) EXPECT_EQ(slotLabel(slot), label) << slot;

@@ -47,6 +47,21 @@ TEST_F(UsageBulletinTest, GoldenFiles) {
       // With no call an empty day draws an empty graph; slot 48 takes no part.
       {"empty_bulletin.txt", makeTally(2, {}, kNoSpeeds)},
       {"empty_bulletin.txt", makeTally(2, {{48, 9}}, kNoSpeeds)},
+      // Every slot with a call is marked on all 15 rows; both lower labels show 0.
+      {"peak_1_bulletin.txt", makeTally(2, {{5, 1}, {6, 1}, {40, 1}}, {1, 0, 1, 0, 0, 1})},
+      // Labels 14, 9 and 4; counts at and next to the thresholds.
+      {"peak_14_bulletin.txt",
+       makeTally(2, {{0, 14}, {13, 9}, {14, 4}, {15, 13}, {16, 1}}, {14, 0, 9, 17, 1, 0})},
+      // Labels 15, 10 and 5; a slot with 1 call is marked on no row.
+      {"peak_15_bulletin.txt",
+       makeTally(2, {{20, 15}, {21, 1}, {22, 14}, {23, 7}}, {0, 3, 7, 20, 0, 7})},
+      // Labels cut to their last two digits: 00, 67 and 34.
+      {"peak_100_bulletin.txt",
+       makeTally(2, {{10, 100}, {11, 67}, {20, 66}, {21, 34}, {30, 33}, {47, 7}},
+                 {100, 0, 107, 0, 0, 100})},
+      // 23, 82 and 41; the peak in slot 0.
+      {"peak_123_bulletin.txt",
+       makeTally(2, {{0, 123}, {1, 82}, {2, 41}, {45, 122}}, {0, 0, 0, 368, 0, 0})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
@@ -76,12 +91,15 @@ TEST(GraphScaleTest, ThresholdsAndLabels) {
       {32767,
        {2184, 4368, 6553, 8737, 10922, 13106, 15291, 17475, 19660, 21844, 24029, 26213, 28398,
         30582},
-       "67", "53 ", "40 "},
+       "67",
+       "53 ",
+       "40 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.peak);
     // The peak may stand in any slot, slot 0 included.
-    const GraphScale scale = computeGraphScale(makeTally(0, {{0, c.peak}, {30, c.peak / 2}}, kNoSpeeds).slotCalls);
+    const GraphScale scale =
+        computeGraphScale(makeTally(0, {{0, c.peak}, {30, c.peak / 2}}, kNoSpeeds).slotCalls);
     EXPECT_EQ(scale.peak, c.peak);
     EXPECT_EQ(scale.rowThreshold, c.thresholds);
     EXPECT_EQ(scale.peakLabel, c.peakLabel);
@@ -102,7 +120,9 @@ TEST_F(UsageBulletinTest, LabelsStandOnTheTopRowAndRows10And5) {
     EXPECT_EQ(l[lineOfRow(10)].substr(0, 3), c.row10);
     EXPECT_EQ(l[lineOfRow(5)].substr(0, 3), c.row5);
     for (int row = 1; row <= 14; ++row) {
-      if (row != 10 && row != 5) EXPECT_EQ(l[lineOfRow(row)].substr(0, 3), "   ") << row;
+      if (row != 10 && row != 5) {
+        EXPECT_EQ(l[lineOfRow(row)].substr(0, 3), "   ") << row;
+      }
     }
   }
 }
@@ -139,19 +159,27 @@ TEST_F(UsageBulletinTest, MarkedRows) {
   }
 }
 
+// Only line 2 differs from the worked example: the name is written unchanged, never cut or
+// wrapped, and commas, quotes and code page 437 bytes pass through.
 TEST_F(UsageBulletinTest, SystemNameIsWrittenUnchanged) {
-  const std::string longName(120, 'N');
+  const std::string nightOwl = golden("night_owl_bulletin.txt");
+  const std::string oldLine2 = "     Call Statistics Graph for Night Owl, representing  23  Calls";
+  ASSERT_NE(nightOwl.find(oldLine2), std::string::npos);
+  const std::string longName(255, 'N');
   const struct {
     Text name;
     std::string line2;
   } cases[] = {
       {"", "     Call Statistics Graph for , representing  23  Calls"},
       {longName, "     Call Statistics Graph for " + longName + ", representing  23  Calls"},
+      {"The \"Owl\", \xb0\xb1\xb2 BBS",
+       "     Call Statistics Graph for The \"Owl\", \xb0\xb1\xb2 BBS, representing  23  Calls"},
   };
   for (const auto& c : cases) {
-    const auto l = linesOf(write(testing::nightOwlTally(), c.name));
-    ASSERT_EQ(l.size(), 23u);
-    EXPECT_EQ(l[1], c.line2);
+    SCOPED_TRACE(c.name.size());
+    std::string expected = nightOwl;
+    expected.replace(expected.find(oldLine2), oldLine2.size(), c.line2);
+    EXPECT_EQ(write(testing::nightOwlTally(), c.name), expected);
   }
 }
 

@@ -1,0 +1,48 @@
+#include "run/program.h"
+
+#include <string_view>
+
+#include "run/run_sequence.h"
+#include "textio/command_shell.h"
+#include "textio/file_table.h"
+
+namespace callstats {
+
+void reportRunTimeError(Console& console, const RunTimeError& error) {
+  // Always a line end first, so the message starts at column 1 of the row below the cursor.
+  console.showLineEnd();
+  console.writeCharacters(runTimeErrorMessage(error));
+}
+
+int runProgram(ProgramServices& services) {
+  Console console(services.screen, services.screenWidth, services.startCursor);
+
+  // The start check: nothing of the run is set up yet, so only the screen is given back.
+  if (!services.memory.reserve()) {
+    console.writeCharacters(kTooBigMessage);
+    services.screen.finish(console);
+    return kExitTooBig;
+  }
+  if (services.takeOverScreen) services.takeOverScreen();
+
+  int status = kExitNormal;
+  {
+    FileTable files(services.fileSystem, services.memory,
+                    [&console](std::string_view text) { console.writeCharacters(text); });
+    CommandShell shell(console, services.launcher, services.environment);
+    try {
+      runSequence(files, console, shell);
+    } catch (const ProgramBreak&) {
+      // A keyboard break ends the run like its normal end.
+    } catch (const RunTimeError& error) {
+      reportRunTimeError(console, error);
+      status = error.code();
+    }
+    // The end steps: every open file closed (failures ignored), then the screen.
+    files.closeAll();
+  }
+  services.screen.finish(console);
+  return status;
+}
+
+}  // namespace callstats

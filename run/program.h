@@ -1,0 +1,52 @@
+// The program around the job: the start check, the error report, the end steps, the exit status.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "textio/console.h"
+#include "textio/file_system.h"
+#include "textio/process_launcher.h"
+#include "textio/run_memory.h"
+#include "textio/screen_backend.h"
+
+namespace callstats {
+
+/// Written at the cursor when the memory reserved at start cannot be had.
+inline constexpr std::string_view kTooBigMessage = "Program too big to fit in memory";
+
+/// The exit status after a normal end or a keyboard break.
+inline constexpr int kExitNormal = 0;
+/// The exit status after "Program too big to fit in memory".
+inline constexpr int kExitTooBig = 7;
+
+/// What the program runs on: the operating system's pieces, or fakes in tests.
+struct ProgramServices {
+  FileSystem& fileSystem;
+  RunMemory& memory;
+  /// Shows the console's screen.
+  ScreenBackend& screen;
+  /// The screen's width W and where the cursor stands at start.
+  int16_t screenWidth = 80;
+  CursorPosition startCursor;
+  /// Takes over the screen (terminal modes, break key); called once the memory is reserved.
+  std::function<void()> takeOverScreen;
+  /// Starts the command interpreter.
+  ProcessLauncher& launcher;
+  /// The environment entries ("NAME=value"); only COMSPEC is looked up.
+  std::vector<std::string> environment;
+};
+
+/// Runs the program once and gives its exit status: the start check, the job, the report of a
+/// run-time error, then the end steps (every file closed, the screen given back at the console's
+/// cursor). The status is 0 after a normal end or a break, the error's code after a reported
+/// error, and 7 when the start check fails.
+int runProgram(ProgramServices& services);
+
+/// Shows the report of `error` on `console`: a line end, then "Error", the code, " at pgm-ctr:"
+/// and the location, with no break test, no fit rule and no line end after it.
+void reportRunTimeError(Console& console, const RunTimeError& error);
+
+}  // namespace callstats

@@ -1,0 +1,34 @@
+// The commands of callstats-shell: CLS, TYPE name, EXIT.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "textio/file_system.h"
+
+namespace callstats {
+
+/// Where a command's output and messages go.
+class ShellOutput {
+ public:
+  virtual ~ShellOutput() = default;
+  /// Bytes for standard output.
+  virtual void out(std::string_view bytes) = 0;
+  /// A message for standard error (one line, without its line end).
+  virtual void error(std::string_view message) = 0;
+  /// Whether standard output is a terminal (CLS clears only a terminal).
+  virtual bool outputIsTerminal() const = 0;
+};
+
+enum class ShellResult { kDone, kFailed, kExit };
+
+/// Runs one command line. The verb (CLS, TYPE, EXIT) is compared without regard to case; the name
+/// of TYPE is everything behind "TYPE ", trailing blanks included, and follows the file-name rules
+/// of the program's file layer.
+ShellResult runShellCommand(std::string_view line, FileSystem& files, ShellOutput& output);
+
+/// TYPE's conversion: the glyphs of the code page 437 bytes as UTF-8, with the codes a PC screen
+/// acts on (bell, backspace, tab, line feed, carriage return) passed through as they are.
+void appendTypedText(std::string& out, std::string_view bytes);
+
+}  // namespace callstats

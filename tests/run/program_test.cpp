@@ -1,0 +1,219 @@
+#include "run/program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "textio/fake_file_system.h"
+#include "textio/locations.h"
+
+namespace callstats {
+namespace {
+
+using testing::FakeFileSystem;
+
+// Records what the program asks of the screen, and what the console showed at the end.
+class RecordingScreen : public ScreenBackend {
+ public:
+  std::vector<std::string> events;
+  // The break key is pressed when the console asks for the n-th time (0: never).
+  int breakAtAsk = 0;
+  int asks = 0;
+  std::vector<std::string> finalRows;
+  CursorPosition finalCursor;
+
+  void cleared() override { events.push_back("cleared"); }
+  bool takeBreakRequest() override { return ++asks == breakAtAsk; }
+  void beforeCommand(const Console&) override { events.push_back("before command"); }
+  void afterCommand() override { events.push_back("after command"); }
+  void finish(const Console& console) override {
+    events.push_back("finish");
+    for (int16_t row = 1; row <= kScreenRows; ++row) {
+      finalRows.emplace_back(console.rowText(row));
+    }
+    finalCursor = console.cursor();
+  }
+};
+
+class RecordingLauncher : public ProcessLauncher {
+ public:
+  struct Call {
+    std::string program;
+    std::vector<std::string> arguments;
+    bool operator==(const Call&) const = default;
+  };
+  std::vector<Call> calls;
+  OsStatus result = OsStatus::ok();
+  std::vector<std::string>* events = nullptr;
+
+  OsStatus runAndWait(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>&) override {
+    calls.push_back({program, arguments});
+    if (events != nullptr) events->push_back("command");
+    return result;
+  }
+};
+
+// A log line with one entry at `time` on node 1 at 2400 baud.
+std::string entryLine(std::string_view time) {
+  std::string line = "Ann Smith called at " + std::string(time) + " on 03-11-91";
+  line.resize(10 + 42, ' ');
+  return line + "1 at 2400 baud";
+}
+
+const std::string kConfig = "Night Owl\r\nCALLERS.LOG\r\n2\r\nBULLETIN.TXT\r\n";
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() {
+    launcher.events = &screen.events;
+    fs.files["CALLPLOT.CFG"] = kConfig;
+    fs.files["CALLERS.LOG"] = entryLine("14:05") + "\r\n" + entryLine("09:40") + "\r\n";
+  }
+
+  int run(CursorPosition start = {1, 1}, int16_t width = 80) {
+    ProgramServices services{fs,       memory,
+                             screen,   width,
+                             start,    [this] { screen.events.push_back("take over"); },
+                             launcher, {"PATH=/bin", "COMSPEC=/bin/shell"}};
+    return runProgram(services);
+  }
+  std::string row(int16_t r) const { return screen.finalRows.at(r - 1); }
+  static std::string padded(std::string text, std::size_t width = 80) {
+    text.resize(width, ' ');
+    return text;
+  }
+
+  FakeFileSystem fs;
+  RunMemory memory;
+  RecordingScreen screen;
+  RecordingLauncher launcher;
+};
+
+TEST_F(ProgramTest, NormalRunEndsWithStatusZeroAndTheScreenGivenBackAtRow4) {
+  EXPECT_EQ(run(), kExitNormal);
+  EXPECT_EQ(launcher.calls,
+            (std::vector<RecordingLauncher::Call>{{"/bin/shell", {"/C", "CLS"}},
+                                                  {"/bin/shell", {"/C", "TYPE BULLETIN.TXT"}}}));
+  EXPECT_EQ(screen.events, (std::vector<std::string>{"take over", "cleared", "before command",
+                                                     "command", "after command", "before command",
+                                                     "command", "after command", "finish"}));
+  EXPECT_EQ(row(1), padded("Processing CALLERS.LOG"));
+  EXPECT_EQ(row(3), padded("PROCESSING COMPLETE - CREATING BULLETIN"));
+  EXPECT_EQ(screen.finalCursor, (CursorPosition{4, 1}));
+  EXPECT_EQ(fs.files["SYSOP.RPT"].size(), 31u * 2 + 38 + 17 + 5 * 20 + 24 * 46);
+  EXPECT_EQ(fs.openHandles(), 0u);
+}
+
+TEST_F(ProgramTest, TooBigToFitIsWrittenAtTheCursorAndEndsWithStatus7) {
+  // The text space is asked for first; the file buffer second. Either missing refuses the run.
+  for (int failingRequest : {1, 2}) {
+    SCOPED_TRACE(failingRequest);
+    int requests = 0;
+    RunMemory tight(
+        [&](std::size_t size) {
+          return ++requests == failingRequest ? nullptr : std::malloc(size);
+        },
+        [](void* p) { std::free(p); });
+    RecordingScreen tooBigScreen;
+    ProgramServices services{fs,           tight,
+                             tooBigScreen, 80,
+                             {5, 11},      [&] { tooBigScreen.events.push_back("take over"); },
+                             launcher,     {"COMSPEC=/bin/shell"}};
+    EXPECT_EQ(runProgram(services), kExitTooBig);
+    // Nothing was set up: no screen take-over, no file, no command.
+    EXPECT_EQ(tooBigScreen.events, std::vector<std::string>{"finish"});
+    EXPECT_EQ(fs.opens, 0);
+    EXPECT_TRUE(launcher.calls.empty());
+    EXPECT_EQ(tooBigScreen.finalRows.at(4),
+              padded(std::string(10, ' ') + "Program too big to fit in memory"));
+    EXPECT_EQ(tooBigScreen.finalCursor, (CursorPosition{5, 43}));
+  }
+}
+
+struct ErrorCase {
+  const char* name;
+  std::string config;
+  std::string log;
+  int16_t code;
+  Location location;
+  // The row on which the message stands (the start cursor is row 1).
+  int16_t messageRow;
+};
+
+// A run-time error: a line end, the message, no line end; the open file closed; exit status
+// the error's code.
+TEST_F(ProgramTest, ReportedErrorsGiveTheirCodeAsExitStatus) {
+  const ErrorCase cases[] = {
+      {"missing configuration", "", "", errc::kFileNotFound, loc::kConfigOpen, 2},
+      {"three-line configuration", "Night Owl\r\nCALLERS.LOG\r\n2\r\n", "", errc::kInputPastEnd,
+       loc::kConfigBulletin, 2},
+      // The progress line on row 2 ends with a line end, so row 3 stays empty above the message.
+      {"last line without a line end", kConfig, "called at 14:05\r\nx", errc::kInputPastEnd,
+       loc::kLogRead, 4},
+      {"node count 32767", "N\r\nCALLERS.LOG\r\n32767\r\nB\r\n", "", errc::kOutOfMemory,
+       loc::kCreateNodeTable, 2},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs.files.clear();
+    if (!c.config.empty()) fs.files["CALLPLOT.CFG"] = c.config;
+    fs.files["CALLERS.LOG"] = c.log;
+    screen = RecordingScreen{};
+    launcher.calls.clear();
+
+    EXPECT_EQ(run(), c.code);
+    const std::string message =
+        "Error " + std::to_string(c.code) + "  at pgm-ctr: " + std::to_string(c.location) + " ";
+    EXPECT_EQ(row(c.messageRow), padded(message));
+    EXPECT_EQ(screen.finalCursor,
+              (CursorPosition{c.messageRow, static_cast<int16_t>(message.size() + 1)}));
+    EXPECT_EQ(row(c.messageRow - 1), padded(""));
+    EXPECT_EQ(row(c.messageRow + 1), padded(""));
+    EXPECT_EQ(fs.openHandles(), 0u);
+    EXPECT_TRUE(launcher.calls.empty());
+    EXPECT_FALSE(fs.files.contains("SYSOP.RPT"));
+  }
+}
+
+TEST_F(ProgramTest, MessageHasNoFitRuleAndRunsOnIntoTheNextRow) {
+  fs.files.clear();
+  EXPECT_EQ(run({1, 1}, 20), errc::kFileNotFound);
+  EXPECT_EQ(row(2), "Error 53  at pgm-ctr");
+  EXPECT_EQ(row(3), padded(": 10 ", 20));
+  EXPECT_EQ(screen.finalCursor, (CursorPosition{3, 6}));
+}
+
+TEST_F(ProgramTest, FailedWriteLeavesWhatWasWrittenAndClosesTheFile) {
+  // Line 1 of SYSOP.RPT is five items; the disk takes the first two.
+  fs.diskRoom = std::string("Node 1 calls :  2 ").size();
+  EXPECT_EQ(run(), errc::kDiskFull);
+  EXPECT_EQ(fs.files["SYSOP.RPT"], "Node 1 calls :  2 ");
+  EXPECT_EQ(fs.openHandles(), 0u);
+  EXPECT_FALSE(fs.files.contains("BULLETIN.TXT"));
+}
+
+TEST_F(ProgramTest, CommandThatCannotStartIsReported) {
+  launcher.result = OsStatus::systemCode(syscode::kFileNotFound);
+  EXPECT_EQ(run(), errc::kFileNotFound);
+  EXPECT_EQ(launcher.calls.size(), 1u);
+  EXPECT_EQ(row(5), padded("Error 53  at pgm-ctr: " + std::to_string(loc::kRunClear) + " "));
+}
+
+TEST_F(ProgramTest, BreakEndsTheRunLikeItsNormalEnd) {
+  // Asked at every text and number: the 4th ask is the progress line's first number, while the
+  // caller log is open.
+  screen.breakAtAsk = 4;
+  EXPECT_EQ(run(), kExitNormal);
+  EXPECT_EQ(row(2), padded("Processing Call #"));
+  EXPECT_EQ(row(3), padded(""));
+  EXPECT_EQ(screen.events.back(), "finish");
+  EXPECT_EQ(fs.openHandles(), 0u);
+  EXPECT_TRUE(launcher.calls.empty());
+  EXPECT_FALSE(fs.files.contains("SYSOP.RPT"));
+}
+
+}  // namespace
+}  // namespace callstats
