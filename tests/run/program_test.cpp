@@ -107,6 +107,20 @@ TEST_F(ProgramTest, NormalRunEndsWithStatusZeroAndTheScreenGivenBackAtRow4) {
   EXPECT_EQ(fs.openHandles(), 0u);
 }
 
+// A caller-log path that does not fit behind "Processing " starts on row 2, where the first
+// progress line then writes over its start.
+TEST_F(ProgramTest, LongCallerLogPathStartsOnRow2) {
+  const std::string path = "LOGS/" + std::string(70, 'A');
+  fs.files["CALLPLOT.CFG"] = "Night Owl\r\n" + path + "\r\n2\r\nBULLETIN.TXT\r\n";
+  fs.files[path] = entryLine("14:05") + "\r\n";
+  EXPECT_EQ(run(), kExitNormal);
+  const std::string progress = "Processing Call # 1  Call at : 14 : 5  at  2400  baud on Node 1 ";
+  EXPECT_EQ(row(1), padded("Processing "));
+  EXPECT_EQ(row(2), padded(progress + path.substr(progress.size())));
+  EXPECT_EQ(row(3), padded("PROCESSING COMPLETE - CREATING BULLETIN"));
+  EXPECT_EQ(screen.finalCursor, (CursorPosition{4, 1}));
+}
+
 TEST_F(ProgramTest, TooBigToFitIsWrittenAtTheCursorAndEndsWithStatus7) {
   // The text space is asked for first; the file buffer second. Either missing refuses the run.
   for (int failingRequest : {1, 2}) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/scratch_dir.h"
+#include "textio/locations.h"
 #include "textio/number_text.h"
 
 // Allocations of at least gRefusedSize bytes fail while a test asks for it, so that running out
@@ -30,7 +31,7 @@ using namespace std::string_literals;
 using testing::ErrorSeen;
 using testing::errorOf;
 
-constexpr Location kLoc = 77;
+constexpr Location kLoc = loc::kBulletinAxis;
 
 TEST(TextTest, LengthCountsEveryByte) {
   EXPECT_EQ(textLength(""), 0);

@@ -2,6 +2,7 @@
 // program does and plays one scene, named by its argument.
 //
 //   start   writes "<here" where the terminal's cursor stood at start
+//   width   writes "W=" and the width the screen found
 //   scroll  fills the screen past row 24 (two scrolls), keeps row 25, runs COMSPEC "/C MARK",
 //           then writes "after" at the console's cursor
 //   break   runs COMSPEC "/C WAIT", then writes a counter on row 5 until a break ends it
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
   try {
     if (scene == "start") {
       console.showText("<here");
+    } else if (scene == "width") {
+      console.showText("W=");
+      console.showNumber(console.width());
     } else if (scene == "scroll") {
       scroll(console, shell);
     } else if (scene == "break") {
