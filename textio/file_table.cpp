@@ -30,6 +30,12 @@ std::size_t numericFieldEnd(const char* p, std::size_t n) {
   return bytes::firstOf<',', ' ', '\r', '\n'>(p, n);
 }
 
+/// `field` = the `length` bytes at `p`. Not inlined, so that the copy is the library's: knowing
+/// the field's bound of 255 bytes, the compiler would copy inline with a slow string move.
+[[gnu::noinline]] void assignField(Text& field, const char* p, std::size_t length) {
+  field.assign(p, length);
+}
+
 }  // namespace
 
 struct FileTable::Entry {
@@ -269,7 +275,7 @@ void FileTable::readTextField(int16_t fileNumber, Text& field, Location loc) {
       const std::size_t n = std::min(static_cast<std::size_t>(end - p), kFieldLimit);
       const std::size_t length = textFieldEnd(p, n);
       if (length < n) {
-        field.assign(p, length);
+        assignField(field, p, length);
         const char ended = p[length];
         p += length + 1;
         if (ended == '\r') {

@@ -327,7 +327,10 @@ PosixScreen::PosixScreen() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
     width_ = static_cast<int16_t>(std::min<int>(size.ws_col, INT16_MAX));
   }
-  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // A job in the background of its terminal may write to it but not change its modes (that would
+  // stop it with SIGTTOU), so it neither asks for the cursor nor turns echo off.
+  const bool foreground = tcgetpgrp(STDOUT_FILENO) == getpgrp();
+  const int tty = foreground ? open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
   if (tty >= 0) {
     if (std::optional<CursorPosition> position = askCursorPosition(tty)) {
       startCursor_.row = std::min<int16_t>(position->row, kScreenRows);
@@ -336,7 +339,7 @@ PosixScreen::PosixScreen() {
     close(tty);
   }
   // The modes belong to the terminal that standard output shows.
-  port_ = std::make_unique<PosixTerminalPort>(STDOUT_FILENO, STDOUT_FILENO);
+  port_ = std::make_unique<PosixTerminalPort>(STDOUT_FILENO, foreground ? STDOUT_FILENO : -1);
   backend_ = std::make_unique<VtScreen>(*port_, width_);
 }
 

@@ -117,7 +117,15 @@ class TmuxSession {
                     .c_str());
   }
   ~TmuxSession() {
+    // The server leaves its socket file behind: it goes too.
+    std::string path = commandOutput("env -u TMUX tmux -L " + socket_ +
+                                     " display-message -p -t 0 '#{socket_path}' 2>/dev/null");
+    while (!path.empty() && path.back() == '\n') path.pop_back();
     std::system(("env -u TMUX tmux -L " + socket_ + " kill-server 2>/dev/null").c_str());
+    if (!path.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
   }
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;

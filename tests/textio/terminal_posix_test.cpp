@@ -225,7 +225,10 @@ TEST(PosixTerminalPortTest, TerminalModesAroundCommandsAndAtTheEnd) {
     EXPECT_FALSE(pty.echo());
     // Keys typed meanwhile are dropped on request.
     ASSERT_EQ(write(pty.master, "abc", 3), 3);
-    readAvailable(pty.master, 50);
+    struct pollfd typed {
+      pty.slave, POLLIN, 0
+    };
+    ASSERT_EQ(poll(&typed, 1, 2000), 1) << "the keys did not arrive";
     port.dropWaitingKeys();
     EXPECT_EQ(readAvailable(pty.slave, 100), "");
     // The port's destructor gives everything back when release was not called.
