@@ -30,10 +30,16 @@ std::size_t numericFieldEnd(const char* p, std::size_t n) {
   return bytes::firstOf<',', ' ', '\r', '\n'>(p, n);
 }
 
-/// `field` = the `length` bytes at `p`. Not inlined, so that the copy is the library's: knowing
-/// the field's bound of 255 bytes, the compiler would copy inline with a slow string move.
-[[gnu::noinline]] void assignField(Text& field, const char* p, std::size_t length) {
-  field.assign(p, length);
+/// Appends the `length` bytes at `p` to `field`; no memory for it is error 14. Not inlined, so
+/// that the copy is the library's: knowing the field's bound of 255 bytes, the compiler would
+/// copy inline with a string move that is slow for short fields.
+[[gnu::noinline]] void appendToField(Text& field, const char* p, std::size_t length, Location loc) {
+  try {
+    field.append(p, length);
+  } catch (const std::bad_alloc&) {
+    field.clear();
+    raiseRunTimeError(errc::kOutOfStringSpace, loc);
+  }
 }
 
 }  // namespace
@@ -275,7 +281,7 @@ void FileTable::readTextField(int16_t fileNumber, Text& field, Location loc) {
       const std::size_t n = std::min(static_cast<std::size_t>(end - p), kFieldLimit);
       const std::size_t length = textFieldEnd(p, n);
       if (length < n) {
-        assignField(field, p, length);
+        appendToField(field, p, length, loc);
         const char ended = p[length];
         p += length + 1;
         if (ended == '\r') {
@@ -309,7 +315,7 @@ void FileTable::readTextField(int16_t fileNumber, Text& field, Location loc) {
     } else {
       length = textFieldEnd(p, n);
     }
-    field.append(p, length);
+    appendToField(field, p, length, loc);
     e.position += length;
     if (length < n) {
       char ended = p[length];
@@ -350,8 +356,7 @@ bool FileTable::atEnd(int16_t fileNumber, Location loc) {
   return !fill(e, loc);
 }
 
-void FileTable::writeItem(int16_t fileNumber, const char* data, std::size_t length,
-                          Location loc) {
+void FileTable::writeItem(int16_t fileNumber, const char* data, std::size_t length, Location loc) {
   Entry& e = outputEntry(fileNumber, loc);
   // An item is handed over in one request, so a failure leaves exactly the earlier items.
   if (length > 0) {

@@ -17,9 +17,11 @@ int16_t checkedResult(int32_t exact, Location loc) {
 
 bool inInt16Range(Real integral) { return integral >= kInt16Min && integral <= kInt16Max; }
 
-// The nearest integer, ties to the even one (the run's rounding mode is round-to-nearest-even,
-// which nearbyint follows). NaN stays NaN and fails the range test.
-Real roundedToNearest(Real x) { return std::nearbyint(x); }
+// The nearest integer, ties to the even one: rint follows the run's rounding mode, which is
+// round-to-nearest-even. (nearbyint gives the same value but saves and restores the whole
+// floating-point environment, some forty times slower; the inexact flag that rint may raise is
+// silent here.) NaN stays NaN and fails the range test.
+Real roundedToNearest(Real x) { return std::rint(x); }
 
 // Rounding toward minus infinity for this one step: floor gives exactly that integer without
 // touching the run's rounding mode.

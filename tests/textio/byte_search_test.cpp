@@ -33,9 +33,8 @@ TEST(ByteSearchTest, MatchesAByteLoop) {
     ASSERT_EQ((firstOf<',', '\r', '\n'>(p, n)), expectedEnd) << round;
 
     std::size_t expectedNumericEnd = 0;
-    while (expectedNumericEnd < n && p[expectedNumericEnd] != ',' &&
-           p[expectedNumericEnd] != ' ' && p[expectedNumericEnd] != '\r' &&
-           p[expectedNumericEnd] != '\n') {
+    while (expectedNumericEnd < n && p[expectedNumericEnd] != ',' && p[expectedNumericEnd] != ' ' &&
+           p[expectedNumericEnd] != '\r' && p[expectedNumericEnd] != '\n') {
       ++expectedNumericEnd;
     }
     ASSERT_EQ((firstOf<',', ' ', '\r', '\n'>(p, n)), expectedNumericEnd) << round;

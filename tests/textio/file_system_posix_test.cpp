@@ -22,8 +22,8 @@ namespace callstats {
 namespace {
 
 namespace fsys = std::filesystem;
-using testing::ErrorSeen;
 using testing::errorOf;
+using testing::ErrorSeen;
 using testing::readBytes;
 using testing::ScratchDir;
 using testing::writeBytes;
@@ -125,7 +125,7 @@ TEST_F(PosixFileTest, ReadsALogLargerThanOneBlock) {
     lines.push_back("Caller " + std::to_string(i) + " called at 12:34");
     bytes += lines.back() + "\r\n";
   }
-  writeBytes("CALLERS.LOG", bytes + "\x1a" "garbage\r\n");
+  writeBytes("CALLERS.LOG", bytes + std::string(1, '\x1a') + "garbage\r\n");
   EXPECT_EQ(fieldsOf("CALLERS.LOG"), lines);
 }
 
@@ -320,13 +320,13 @@ TEST_F(PosixCallsTest, OpenErrnoMapping) {
     int16_t code;
   };
   const Case cases[] = {
-      {ENOTDIR, errc::kPathNotFound},      {ENAMETOOLONG, errc::kPathNotFound},
-      {ELOOP, errc::kPathNotFound},        {EACCES, errc::kAccessRefused},
-      {EPERM, errc::kAccessRefused},       {EISDIR, errc::kAccessRefused},
-      {EROFS, errc::kDiskWriteProtected},  {EMFILE, errc::kTooManyFiles},
-      {ENFILE, errc::kTooManyFiles},       {ENOMEM, errc::kOutOfMemory},
-      {EXDEV, errc::kNotSameDisk},         {EIO, errc::kDeviceIoError},
-      {EINVAL, errc::kInternalError},      {EBUSY, errc::kInternalError},
+      {ENOTDIR, errc::kPathNotFound},     {ENAMETOOLONG, errc::kPathNotFound},
+      {ELOOP, errc::kPathNotFound},       {EACCES, errc::kAccessRefused},
+      {EPERM, errc::kAccessRefused},      {EISDIR, errc::kAccessRefused},
+      {EROFS, errc::kDiskWriteProtected}, {EMFILE, errc::kTooManyFiles},
+      {ENFILE, errc::kTooManyFiles},      {ENOMEM, errc::kOutOfMemory},
+      {EXDEV, errc::kNotSameDisk},        {EIO, errc::kDeviceIoError},
+      {EINVAL, errc::kInternalError},     {EBUSY, errc::kInternalError},
   };
   writeBytes("CALLERS.LOG", "abc\r\n");
   for (const Case& c : cases) {

@@ -5,9 +5,11 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "support/refused_allocations.h"
 #include "support/scratch_dir.h"
 #include "textio/fake_file_system.h"
 #include "textio/locations.h"
@@ -17,8 +19,8 @@ namespace callstats {
 namespace {
 
 using namespace std::string_literals;
-using testing::ErrorSeen;
 using testing::errorOf;
+using testing::ErrorSeen;
 using testing::FakeFileSystem;
 
 constexpr int16_t kFile = 1;
@@ -41,9 +43,8 @@ class FileTableTest : public ::testing::Test {
   Scan scan() {
     Scan result;
     while (!files.atEnd(kFile, loc::kLogAtEnd)) {
-      const ErrorSeen seen = errorOf([&] {
-        result.fields.push_back(files.readTextField(kFile, loc::kLogRead));
-      });
+      const ErrorSeen seen =
+          errorOf([&] { result.fields.push_back(files.readTextField(kFile, loc::kLogRead)); });
       if (seen == ErrorSeen{errc::kInputPastEnd, loc::kLogRead}) {
         result.pastEnd = true;
         EXPECT_TRUE(files.atEnd(kFile, loc::kLogAtEnd)) << "the end stays the end after 62";
@@ -75,20 +76,21 @@ struct FieldCase {
 void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string k255(255, 'a');
+const std::string k26(1, '\x1a');  // the byte that ends the readable data
 
 const FieldCase kFieldCases[] = {
     {"CRLF lines", "abc\r\ndef\r\n", {"abc", "def"}, false},
     {"LF lines", "abc\nde f\n", {"abc", "de f"}, false},
     {"last line ends with CR alone", "abc\r\ndef\r", {"abc", "def"}, false},
-    {"byte 26 after the last line end", "abc\r\n\x1a" "def\r\n", {"abc"}, false},
+    {"byte 26 after the last line end", "abc\r\n" + k26 + "def\r\n", {"abc"}, false},
     {"no line end after the last line", "abc\r\ndef", {"abc"}, true},
-    {"byte 26 right after the last line", "abc\r\ndef\x1a\r\n", {"abc"}, true},
-    {"byte 26 in the middle of a line", "abc\r\nde\x1a" "f\r\nghi\r\n", {"abc"}, true},
+    {"byte 26 right after the last line", "abc\r\ndef" + k26 + "\r\n", {"abc"}, true},
+    {"byte 26 in the middle of a line", "abc\r\nde" + k26 + "f\r\nghi\r\n", {"abc"}, true},
     {"trailing empty line", "abc\r\n\r\n", {"abc", ""}, false},
     {"trailing empty line, LF", "abc\n\n", {"abc"}, false},
     {"blanks after the last line end", "abc\r\n   ", {"abc"}, true},
     {"empty file", "", {}, false},
-    {"byte 26 first", "\x1a" "abc\r\n", {}, false},
+    {"byte 26 first", k26 + "abc\r\n", {}, false},
     {"comma splits, blanks behind it go", "abc, def\r\n", {"abc", "def"}, false},
     {"blanks at the start go, at the end stay", "  abc  \r\n", {"abc  "}, false},
     {"empty fields between commas", "a,,b,\r\n", {"a", "", "b", ""}, false},
@@ -104,14 +106,14 @@ const FieldCase kFieldCases[] = {
     {"LF then CR", "a\n\rb\n", {"a", "b"}, false},
     {"CR then LFs", "a\r\n\n\nb\r\n", {"a", "b"}, false},
     {"two CRs give an empty field", "a\r\r\nb\r\n", {"a", "", "b"}, false},
-    {"300 characters", k255 + "  " + std::string(43, 'b') + "\r\n", {k255, std::string(43, 'b')},
+    {"300 characters",
+     k255 + "  " + std::string(43, 'b') + "\r\n",
+     {k255, std::string(43, 'b')},
      false},
     {"255 characters leave the line end unread", k255 + "\r\n", {k255, ""}, false},
     {"255 characters at the end of the data", k255, {k255}, false},
-    {"255 quoted characters leave the closing quote unread", "\"" + k255 + "\"\r\n", {k255},
-     true},
-    {"every byte but the delimiters is data", "a\0\xff\x1b" "b\r\n"s, {"a\0\xff\x1b" "b"s},
-     false},
+    {"255 quoted characters leave the closing quote unread", "\"" + k255 + "\"\r\n", {k255}, true},
+    {"every byte but the delimiters is data", "a\0\xff\x1b\r\n"s, {"a\0\xff\x1b"s}, false},
 };
 
 class TextFieldTest : public FileTableTest, public ::testing::WithParamInterface<FieldCase> {};
@@ -140,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, TextFieldTest, ::testing::ValuesIn(kFieldCases),
                          });
 
 TEST_F(FileTableTest, AtEndIsTrueRightAfterTheLastLine) {
-  openInput("abc\r\ndef\r\n\x1a");
+  openInput("abc\r\ndef\r\n" + k26);
   EXPECT_FALSE(files.atEnd(kFile, loc::kLogAtEnd));
   EXPECT_EQ(files.readTextField(kFile, loc::kLogRead), "abc");
   EXPECT_FALSE(files.atEnd(kFile, loc::kLogAtEnd));
@@ -172,8 +174,23 @@ TEST_F(FileTableTest, ReusedFieldKeepsItsStorage) {
     seen.push_back(field);
     EXPECT_EQ(field.data(), storage) << "the field was made afresh";
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"first line", "second", std::string(255, 'x'), "",
-                                            "last"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"first line", "second", std::string(255, 'x'), "", "last"}));
+}
+
+TEST_F(FileTableTest, NoMemoryForTheFieldIsError14) {
+  for (std::size_t chunk : {std::size_t(-1), std::size_t{50}}) {  // inside one block, or across
+    fs.readChunk = chunk;
+    files.closeFile(kFile);
+    openInput(std::string(200, 'x') + "\r\n");
+    Text field;  // its own storage is too small for the field
+    ErrorSeen seen;
+    {
+      testing::RefusedAllocations refused(100);
+      seen = errorOf([&] { files.readTextField(kFile, field, loc::kLogRead); });
+    }
+    EXPECT_EQ(seen, (ErrorSeen{errc::kOutOfStringSpace, loc::kLogRead})) << chunk;
+  }
 }
 
 // ---- Numeric fields ----
@@ -208,7 +225,7 @@ TEST_F(FileTableTest, NumericFields) {
 }
 
 TEST_F(FileTableTest, NumericFieldPastTheEnd) {
-  for (const std::string bytes : {"", "   ", "\x1a" "5\r\n"}) {
+  for (const std::string& bytes : {std::string(), std::string("   "), k26 + "5\r\n"}) {
     files.closeFile(kFile);
     openInput(bytes);
     EXPECT_EQ(errorOf([&] { files.readNumericField(kFile, loc::kConfigNodeCount); }),
@@ -291,8 +308,9 @@ TEST_F(FileTableTest, OpenErrorsComeInOrderBeforeTheOperatingSystemIsAsked) {
 
 TEST_F(FileTableTest, NoRoomForTheEntryIsError14BeforeTheOperatingSystem) {
   int allocations = 0;
-  RunMemory memory([&](std::size_t size) -> void* { return ++allocations > 2 ? nullptr : std::malloc(size); },
-                   [](void* p) { std::free(p); });
+  RunMemory memory(
+      [&](std::size_t size) -> void* { return ++allocations > 2 ? nullptr : std::malloc(size); },
+      [](void* p) { std::free(p); });
   ASSERT_TRUE(memory.reserve());
   FileTable table(fs, memory);
   fs.files["A"] = "a\r\n";
@@ -300,8 +318,7 @@ TEST_F(FileTableTest, NoRoomForTheEntryIsError14BeforeTheOperatingSystem) {
   table.openInput(1, "A", loc::kConfigOpen);  // the reserved file buffer
   EXPECT_EQ(allocations, 2);
   // A second input file finds no buffer; a number that is open is still 55 first.
-  EXPECT_EQ(errorOf([&] { table.openInput(1, "B", loc::kLogOpen); }).code,
-            errc::kFileAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { table.openInput(1, "B", loc::kLogOpen); }).code, errc::kFileAlreadyOpen);
   const int opens = fs.opens;
   EXPECT_EQ(errorOf([&] { table.openInput(2, "B", loc::kLogOpen); }),
             (ErrorSeen{errc::kOutOfStringSpace, loc::kLogOpen}));
@@ -415,9 +432,9 @@ TEST_F(FileTableTest, EveryItemIsOneWriteAndLinesEndWithCrLf) {
   files.endLine(kFile, loc::kSysopNodes);
   files.writeText(kFile, "\xdb\xdb", loc::kSysopNodes);
   files.endLine(kFile, loc::kSysopNodes);
-  EXPECT_EQ(fs.writes, (std::vector<std::string>{"Node 1 calls : ", " 0 ", "-12 ", " 32767 ",
-                                                 std::string(13, ' '), "\r\n", "\xdb\xdb",
-                                                 "\r\n"}));
+  EXPECT_EQ(fs.writes,
+            (std::vector<std::string>{"Node 1 calls : ", " 0 ", "-12 ", " 32767 ",
+                                      std::string(13, ' '), "\r\n", "\xdb\xdb", "\r\n"}));
   files.closeFile(kFile);
   EXPECT_EQ(written(), "Node 1 calls :  0 -12  32767 " + std::string(13, ' ') + "\r\n\xdb\xdb\r\n");
 }
@@ -491,8 +508,7 @@ TEST_F(FileTableTest, NullDeviceSwallowsOutputAndReadsEmpty) {
   files.closeFile(kFile);
   files.openInput(kFile, "NULL:anything", loc::kLogOpen);
   EXPECT_TRUE(files.atEnd(kFile, loc::kLogAtEnd));
-  EXPECT_EQ(errorOf([&] { files.readTextField(kFile, loc::kLogRead); }).code,
-            errc::kInputPastEnd);
+  EXPECT_EQ(errorOf([&] { files.readTextField(kFile, loc::kLogRead); }).code, errc::kInputPastEnd);
   EXPECT_EQ(fs.opens, 0);
   EXPECT_TRUE(fs.writes.empty());
 }
@@ -518,8 +534,7 @@ TEST_F(FileTableTest, KeyboardIsReadUntilItGivesNoMore) {
   fs.readChunk = 5;  // a terminal gives what has been typed
   files.openInput(kFile, "kybd:", loc::kLogOpen);
   EXPECT_EQ(files.readTextField(kFile, loc::kLogRead), "typed");
-  EXPECT_EQ(errorOf([&] { files.readTextField(kFile, loc::kLogRead); }).code,
-            errc::kInputPastEnd);
+  EXPECT_EQ(errorOf([&] { files.readTextField(kFile, loc::kLogRead); }).code, errc::kInputPastEnd);
 }
 
 TEST_F(FileTableTest, PrintersAndSerialPortsAreADeviceError) {

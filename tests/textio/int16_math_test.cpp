@@ -12,8 +12,8 @@
 namespace callstats {
 namespace {
 
-using testing::ErrorSeen;
 using testing::errorOf;
+using testing::ErrorSeen;
 
 constexpr Location kLoc = loc::kBulletinScale;
 const ErrorSeen kOverflowHere{errc::kOverflow, kLoc};
@@ -25,13 +25,13 @@ TEST(CheckedIntegerTest, ExactInsideTheRangeOverflowOutside) {
     int32_t exact;  // the true result
   };
   const Case cases[] = {
-      {checkedAdd, 32766, 1, 32767},     {checkedAdd, 32767, 1, 32768},
-      {checkedAdd, -32768, -1, -32769},  {checkedAdd, -32768, 32767, -1},
-      {checkedSub, -32767, 1, -32768},   {checkedSub, -32768, 1, -32769},
-      {checkedSub, 0, -32768, 32768},    {checkedSub, -1, -32768, 32767},
-      {checkedMul, 181, 181, 32761},     {checkedMul, 182, 181, 32942},
-      {checkedMul, -1, -32768, 32768},   {checkedMul, 256, -128, -32768},
-      {checkedMul, 0, -32768, 0},        {checkedMul, 14, 2, 28},
+      {checkedAdd, 32766, 1, 32767},    {checkedAdd, 32767, 1, 32768},
+      {checkedAdd, -32768, -1, -32769}, {checkedAdd, -32768, 32767, -1},
+      {checkedSub, -32767, 1, -32768},  {checkedSub, -32768, 1, -32769},
+      {checkedSub, 0, -32768, 32768},   {checkedSub, -1, -32768, 32767},
+      {checkedMul, 181, 181, 32761},    {checkedMul, 182, 181, 32942},
+      {checkedMul, -1, -32768, 32768},  {checkedMul, 256, -128, -32768},
+      {checkedMul, 0, -32768, 0},       {checkedMul, 14, 2, 28},
   };
   for (const Case& c : cases) {
     int16_t got = 0;
@@ -78,11 +78,25 @@ const Real kNaN = std::numeric_limits<Real>::quiet_NaN();
 
 TEST(RoundToInt16Test, NearestWithTiesToEven) {
   const RoundCase cases[] = {
-      {2.5L, 2},          {3.5L, 4},          {-2.5L, -2},        {0.5L, 0},
-      {1.5L, 2},          {-0.5L, 0},         {-1.5L, -2},        {0.49999L, 0},
-      {2.5000001L, 3},    {32767.4L, 32767},  {32767.5L, kTooBig}, {-32768, -32768},
-      {-32768.5L, -32768}, {-32768.6L, -kTooBig}, {32768, kTooBig}, {1e30L, kTooBig},
-      {kInfinity, kTooBig}, {-kInfinity, -kTooBig}, {kNaN, kTooBig},
+      {2.5L, 2},
+      {3.5L, 4},
+      {-2.5L, -2},
+      {0.5L, 0},
+      {1.5L, 2},
+      {-0.5L, 0},
+      {-1.5L, -2},
+      {0.49999L, 0},
+      {2.5000001L, 3},
+      {32767.4L, 32767},
+      {32767.5L, kTooBig},
+      {-32768, -32768},
+      {-32768.5L, -32768},
+      {-32768.6L, -kTooBig},
+      {32768, kTooBig},
+      {1e30L, kTooBig},
+      {kInfinity, kTooBig},
+      {-kInfinity, -kTooBig},
+      {kNaN, kTooBig},
       // The largest real below one half must not be pushed up by an added 0.5.
       {std::nextafter(0.5L, 0.0L), 0},
   };
@@ -91,9 +105,18 @@ TEST(RoundToInt16Test, NearestWithTiesToEven) {
 
 TEST(FloorToInt16Test, TowardMinusInfinity) {
   const RoundCase cases[] = {
-      {14.999L, 14},  {-0.001L, -1},      {32767.9L, 32767}, {62.9999L, 62},
-      {-0.5L, -1},    {7, 7},             {-7, -7},          {0, 0},
-      {-32768, -32768}, {-32767.5L, -32768}, {-32768.001L, -kTooBig}, {32768, kTooBig},
+      {14.999L, 14},
+      {-0.001L, -1},
+      {32767.9L, 32767},
+      {62.9999L, 62},
+      {-0.5L, -1},
+      {7, 7},
+      {-7, -7},
+      {0, 0},
+      {-32768, -32768},
+      {-32767.5L, -32768},
+      {-32768.001L, -kTooBig},
+      {32768, kTooBig},
       {kNaN, kTooBig},
   };
   for (const RoundCase& c : cases) expectRounding(floorToInt16, c);
@@ -119,7 +142,8 @@ TEST(RealStepTest, GraphValuesMatchExactIntegerArithmetic) {
     ASSERT_EQ(step.floorToInt16(step.multiply(static_cast<Real>(0.67), p)), 67 * p / 100) << p;
     ASSERT_EQ(step.floorToInt16(step.multiply(static_cast<Real>(0.34), p)), 34 * p / 100) << p;
     for (int i = 1; i <= 14; ++i) {
-      ASSERT_EQ(step.floorToInt16(step.multiply(i, step.divide(p, 15))), i * p / 15) << p << " " << i;
+      ASSERT_EQ(step.floorToInt16(step.multiply(i, step.divide(p, 15))), i * p / 15)
+          << p << " " << i;
     }
     step.finish();
   }

@@ -6,37 +6,15 @@
 #include <cstdlib>
 #include <new>
 
+#include "support/refused_allocations.h"
 #include "support/scratch_dir.h"
 #include "textio/locations.h"
-
-// Allocations of at least gRefusedSize bytes fail while a test asks for it, so that a table
-// whose memory cannot be had can be shown. Every other allocation goes to malloc.
-namespace {
-std::size_t gRefusedSize = 0;  // 0: refuse nothing
-
-void* allocate(std::size_t size) {
-  if (gRefusedSize != 0 && size >= gRefusedSize) return nullptr;
-  return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace callstats {
 namespace {
 
-using testing::ErrorSeen;
 using testing::errorOf;
+using testing::ErrorSeen;
 
 constexpr Location kLoc = loc::kCreateNodeTable;
 
@@ -46,8 +24,8 @@ TEST(Int16TableTest, SizeIsTheUpperBoundPlusOneInSixteenBitUnsignedArithmetic) {
     int32_t size;  // -1: error 7
   };
   const Case cases[] = {
-      {0, 1}, {2, 3}, {32766, 32767}, {-1, 0},          // -1 + 1 wraps to no elements
-      {32767, -1}, {-2, -1}, {-100, -1}, {-32768, -1},  // more than 65,535 bytes
+      {0, 1},      {2, 3},   {32766, 32767}, {-1, 0},       // -1 + 1 wraps to no elements
+      {32767, -1}, {-2, -1}, {-100, -1},     {-32768, -1},  // more than 65,535 bytes
   };
   for (const Case& c : cases) {
     Int16Table table;
@@ -82,9 +60,11 @@ TEST(Int16TableTest, SecondCreationIsError10AndKeepsTheTable) {
 
 TEST(Int16TableTest, MemoryThatCannotBeHadIsError7) {
   Int16Table table;
-  gRefusedSize = 1000;
-  const ErrorSeen seen = errorOf([&] { createInt16Table(table, 600, kLoc); });
-  gRefusedSize = 0;
+  ErrorSeen seen;
+  {
+    testing::RefusedAllocations refused(1000);
+    seen = errorOf([&] { createInt16Table(table, 600, kLoc); });
+  }
   EXPECT_EQ(seen, (ErrorSeen{errc::kOutOfMemory, kLoc}));
   EXPECT_FALSE(table.exists());
   // Nothing was made, so the table can still be created.

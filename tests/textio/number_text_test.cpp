@@ -57,8 +57,8 @@ TEST_P(ParseLeadingNumberTest, GivesTheValue) {
   EXPECT_FALSE(std::signbit(got) && got == 0) << "minus zero";
 }
 
-// The design's example table.
-INSTANTIATE_TEST_SUITE_P(DesignExamples, ParseLeadingNumberTest,
+// The examples of the number rules, one row each.
+INSTANTIATE_TEST_SUITE_P(Examples, ParseLeadingNumberTest,
                          ::testing::Values(ParseCase{"14", 14}, ParseCase{"4:", 4},
                                            ParseCase{" 5", 5}, ParseCase{"2400", 2400},
                                            ParseCase{" 300", 300}, ParseCase{"   0", 0},

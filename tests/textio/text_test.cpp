@@ -6,30 +6,17 @@
 #include <new>
 #include <string>
 
+#include "support/refused_allocations.h"
 #include "support/scratch_dir.h"
 #include "textio/locations.h"
 #include "textio/number_text.h"
-
-// Allocations of at least gRefusedSize bytes fail while a test asks for it, so that running out
-// of memory while a text is made can be shown. Every other allocation goes to malloc.
-namespace {
-std::size_t gRefusedSize = 0;  // 0: refuse nothing
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (gRefusedSize != 0 && size >= gRefusedSize) throw std::bad_alloc();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace callstats {
 namespace {
 
 using namespace std::string_literals;
-using testing::ErrorSeen;
 using testing::errorOf;
+using testing::ErrorSeen;
 
 constexpr Location kLoc = loc::kBulletinAxis;
 
@@ -46,9 +33,8 @@ TEST(TextTest, SubstringAt) {
     const char* expected;
   };
   const Case cases[] = {
-      {1, 2, "HE"},    {2, 3, "ELL"}, {5, 1, "O"},  {6, 1, ""},     // one behind the last
-      {100, 3, ""},    {4, 9, "LO"},  {1, 0, ""},   {3, 0, ""},
-      {1, 32767, "HELLO"}, {32767, 32767, ""},
+      {1, 2, "HE"}, {2, 3, "ELL"}, {5, 1, "O"}, {6, 1, ""},  // one behind the last
+      {100, 3, ""}, {4, 9, "LO"},  {1, 0, ""},  {3, 0, ""}, {1, 32767, "HELLO"}, {32767, 32767, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(substringAt("HELLO", c.start, c.count, kLoc), c.expected)
@@ -125,10 +111,8 @@ TEST(TextTest, EqualityIsByteForByte) {
 // Runs `make` while allocations of 1000 bytes or more fail.
 template <typename Make>
 ErrorSeen errorWithoutMemory(Make make) {
-  gRefusedSize = 1000;
-  const ErrorSeen seen = errorOf(make);
-  gRefusedSize = 0;
-  return seen;
+  testing::RefusedAllocations refused(1000);
+  return errorOf(make);
 }
 
 TEST(TextTest, RunningOutOfMemoryIsError14) {
