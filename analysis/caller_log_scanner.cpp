@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "textio/byte_search.h"
 #include "textio/int16_math.h"
 #include "textio/locations.h"
 #include "textio/number_text.h"
@@ -16,38 +17,71 @@ constexpr int16_t kProgressRow = 2;
 
 // The value in the `length` characters of `field` that start `offset` places behind the marker
 // at `position`; places behind the field's end give a shorter or empty text.
-int16_t entryValue(const Text& field, int16_t position, int16_t offset, int16_t length,
+int16_t entryValue(std::string_view field, int16_t position, int16_t offset, int16_t length,
                    Location loc) {
   const int16_t start = checkedAdd(position, offset, loc);
   return roundToInt16(parseLeadingNumber(substringAt(field, start, length, loc)), loc);
 }
 
-// Records every marker of `field`, positions in rising order. A match is looked for only where
-// the first byte is a 'c', and compared in place.
-void scanField(const Text& field, CallTally& tally, Console& console) {
-  const size_t markerLength = kCallMarker.size();
-  if (field.size() < markerLength) return;
-  const char* const begin = field.data();
-  const char* const lastStart = begin + (field.size() - markerLength);
-  const char* p = begin;
-  while (p <= lastStart) {
-    const void* hit = std::memchr(p, kCallMarker[0], static_cast<size_t>(lastStart - p) + 1);
-    if (hit == nullptr) return;
-    p = static_cast<const char*>(hit);
-    if (std::memcmp(p, kCallMarker.data(), markerLength) == 0) {
-      const auto position = static_cast<int16_t>(p - begin + 1);
-      recordCallEntry(field, position, tally, console);
-      // The scan goes on at the position behind the marker's first character.
-      p = begin + checkedAdd(position, 1, loc::kLogMarkerPosition) - 1;
-    } else {
-      ++p;
-    }
+// Records every marker of `field`, positions in rising order.
+void scanField(std::string_view field, CallTally& tally, Console& console) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = bytes::findText(field.substr(from), kCallMarker) + from;
+    if (at >= field.size()) return;
+    const auto position = static_cast<int16_t>(at + 1);
+    recordCallEntry(field, position, tally, console);
+    // The scan goes on at the position behind the marker's first character.
+    from = static_cast<std::size_t>(checkedAdd(position, 1, loc::kLogMarkerPosition) - 1);
   }
 }
 
+// The markers in the bytes the file table holds ahead of the read position. Every field that
+// was not copied is a run of those bytes, so one search over the block finds the markers of all
+// its fields, and a field is looked at only when a marker lies in it.
+class MarkerLookahead {
+ public:
+  /// Takes the buffered bytes before a read; a new block is searched afresh.
+  void update(const FileTable::BufferedInput& buffered) {
+    if (valid_ && buffered.block == buffered_.block) return;
+    valid_ = true;
+    buffered_ = buffered;
+    next_ = find(0);
+  }
+
+  /// Records the markers of `field` (read after the last update).
+  void scan(std::string_view field, CallTally& tally, Console& console) {
+    if (!FileTable::fieldWithin(field, buffered_)) {
+      scanField(field, tally, console);  // a copied field: search it on its own
+      return;
+    }
+    const std::size_t begin = static_cast<std::size_t>(field.data() - buffered_.bytes.data());
+    const std::size_t end = begin + field.size();
+    // Markers before the field lie in fields seen already (or across a field's 255-character
+    // end, which is no marker); one that runs past the field's end is none of its own.
+    while (next_ + kCallMarker.size() <= end) {
+      if (next_ >= begin) {
+        const auto position = static_cast<int16_t>(next_ - begin + 1);
+        recordCallEntry(field, position, tally, console);
+        checkedAdd(position, 1, loc::kLogMarkerPosition);
+      }
+      next_ = find(next_ + 1);
+    }
+  }
+
+ private:
+  std::size_t find(std::size_t from) const {
+    return from + bytes::findText(buffered_.bytes.substr(from), kCallMarker);
+  }
+
+  bool valid_ = false;
+  FileTable::BufferedInput buffered_;
+  std::size_t next_ = 0;  // where the next marker begins, or the size of the bytes
+};
+
 }  // namespace
 
-void recordCallEntry(const Text& field, int16_t position, CallTally& tally, Console& console) {
+void recordCallEntry(std::string_view field, int16_t position, CallTally& tally, Console& console) {
   console.moveCursor(kProgressRow, 1, loc::kProgressCursor);
   checkedIncrement(tally.callsSeen, loc::kCallsSeen);
   console.showText("Processing Call #");
@@ -75,12 +109,20 @@ void recordCallEntry(const Text& field, int16_t position, CallTally& tally, Cons
 void scanCallerLog(const Text& callerLogPath, CallTally& tally, FileTable& files,
                    Console& console) {
   files.openInput(kFileNumber, callerLogPath, loc::kLogOpen);
-  Text field;
   // The end is asked before each read: the field read last is scanned like every other.
-  while (!files.atEnd(kFileNumber, loc::kLogAtEnd)) {
-    files.readTextField(kFileNumber, field, loc::kLogRead);
-    scanField(field, tally, console);
-  }
+  struct Scan {
+    MarkerLookahead markers;
+    CallTally& tally;
+    Console& console;
+  } scan{{}, tally, console};
+  files.forEachTextField(
+      kFileNumber, loc::kLogAtEnd, loc::kLogRead,
+      [](void* context, std::string_view field, const FileTable::BufferedInput& before) {
+        Scan& s = *static_cast<Scan*>(context);
+        s.markers.update(before);
+        s.markers.scan(field, s.tally, s.console);
+      },
+      &scan);
   files.closeFile(kFileNumber);
 }
 

@@ -27,6 +27,6 @@ void scanCallerLog(const Text& callerLogPath, CallTally& tally, FileTable& files
 
 /// Counts the entry whose marker starts at `position` (from 1) of `field` and writes its
 /// progress line on row 2.
-void recordCallEntry(const Text& field, int16_t position, CallTally& tally, Console& console);
+void recordCallEntry(std::string_view field, int16_t position, CallTally& tally, Console& console);
 
 }  // namespace callstats

@@ -55,10 +55,19 @@ struct FileTable::Entry {
   bool blockFromRunMemory = false;
   std::size_t blockLength = 0;
   std::size_t position = 0;
+  uint32_t blocksFilled = 0;  // counts the refills, so that a view of the block can be dated
   // Bytes of the size taken at open not yet read from the file, or kUnknownSize.
   int64_t unreadSize = kUnknownSize;
   // Nothing readable lies behind the block: the file's end, its size or a byte 26 was reached.
   bool dataEnded = false;
+
+  // The field read last: in the block itself when it lay wholly inside it, else in `fieldBuffer`
+  // (reserved at open, so reading a field never allocates). Before the block is refilled, a
+  // field that lies in it is moved into `fieldBuffer`, so its view stays valid until the next
+  // operation on the file.
+  Text fieldBuffer;
+  const char* fieldData = nullptr;
+  std::size_t fieldLength = 0;
 
   // Output: bytes written since the open or the last line end, as a 16-bit count.
   uint16_t column = 0;
@@ -96,6 +105,12 @@ std::unique_ptr<FileTable::Entry> FileTable::newEntry(int16_t fileNumber, const 
       entry->block = new (std::nothrow) char[kReadBlockSize];
     }
     if (entry->block == nullptr) raiseRunTimeError(errc::kOutOfStringSpace, loc);
+    try {
+      entry->fieldBuffer.reserve(kFieldLimit);
+    } catch (const std::bad_alloc&) {
+      release(*entry);
+      raiseRunTimeError(errc::kOutOfStringSpace, loc);
+    }
   }
 
   OsStatus status;
@@ -195,8 +210,13 @@ inline bool FileTable::fill(Entry& e, Location loc) {
 }
 
 bool FileTable::refill(Entry& e, Location loc) {
+  if (e.fieldData != nullptr && e.fieldData != e.fieldBuffer.data()) {
+    e.fieldBuffer.assign(e.fieldData, e.fieldLength);  // within the reserved capacity
+    e.fieldData = e.fieldBuffer.data();
+  }
   e.position = 0;
   e.blockLength = 0;
+  ++e.blocksFilled;
   while (!e.dataEnded) {
     std::size_t want = kReadBlockSize;
     if (e.unreadSize != kUnknownSize && e.unreadSize < static_cast<int64_t>(want)) {
@@ -269,11 +289,25 @@ Text FileTable::readTextField(int16_t fileNumber, Location loc) {
 }
 
 void FileTable::readTextField(int16_t fileNumber, Text& field, Location loc) {
-  Entry& e = inputEntry(fileNumber, loc);
-  field.clear();
+  const std::string_view view = readTextFieldView(fileNumber, loc);
+  try {
+    field.assign(view);
+  } catch (const std::bad_alloc&) {
+    field.clear();
+    raiseRunTimeError(errc::kOutOfStringSpace, loc);
+  }
+}
 
-  // The common case, without a call per byte: an unquoted field that ends inside the block.
-  // Its delimiter step is finished here as well when it cannot reach into the next block.
+std::string_view FileTable::readTextFieldView(int16_t fileNumber, Location loc) {
+  return readTextFieldView(inputEntry(fileNumber, loc), loc);
+}
+
+inline std::string_view FileTable::readTextFieldView(Entry& e, Location loc) {
+  e.fieldData = nullptr;
+  e.fieldLength = 0;
+
+  // The common case, without a call per byte: an unquoted field that ends inside the block. The
+  // field stays where it is; its delimiter step is finished here when it ends inside the block.
   {
     const char* const end = e.block + e.blockLength;
     const char* p = bytes::firstNonBlank(e.block + e.position, end);
@@ -281,20 +315,22 @@ void FileTable::readTextField(int16_t fileNumber, Text& field, Location loc) {
       const std::size_t n = std::min(static_cast<std::size_t>(end - p), kFieldLimit);
       const std::size_t length = textFieldEnd(p, n);
       if (length < n) {
-        appendToField(field, p, length, loc);
+        e.fieldData = p;
+        e.fieldLength = length;
         const char ended = p[length];
         p += length + 1;
         if (ended == '\r') {
           while (p < end && *p == '\n') ++p;
         }
         e.position = static_cast<std::size_t>(p - e.block);
-        if (ended == ',' || (ended == '\r' && p < end)) return;
-        delimiterStep(e, ended, loc);
-        return;
+        if (!(ended == ',' || (ended == '\r' && p < end))) delimiterStep(e, ended, loc);
+        return {e.fieldData, e.fieldLength};
       }
     }
   }
 
+  Text& field = e.fieldBuffer;
+  field.clear();
   skipBlanks(e, loc);
   if (!fill(e, loc)) raiseRunTimeError(errc::kInputPastEnd, loc);
 
@@ -320,14 +356,18 @@ void FileTable::readTextField(int16_t fileNumber, Text& field, Location loc) {
     if (length < n) {
       char ended = p[length];
       ++e.position;
+      e.fieldData = field.data();
+      e.fieldLength = field.size();
       delimiterStep(e, ended, loc);
-      return;
+      return {e.fieldData, e.fieldLength};
     }
   }
+  return {field.data(), field.size()};
 }
 
 Real FileTable::readNumericField(int16_t fileNumber, Location loc) {
   Entry& e = inputEntry(fileNumber, loc);
+  e.fieldData = nullptr;
   skipBlanks(e, loc);
   if (!fill(e, loc)) raiseRunTimeError(errc::kInputPastEnd, loc);
 
@@ -349,6 +389,28 @@ Real FileTable::readNumericField(int16_t fileNumber, Location loc) {
     }
   }
   return parseNumberAtStart(std::string_view(text, size));
+}
+
+FileTable::BufferedInput FileTable::bufferedInput(int16_t fileNumber, Location loc) {
+  Entry& e = inputEntry(fileNumber, loc);
+  if (e.block == nullptr) return {};
+  return {std::string_view(e.block + e.position, e.blockLength - e.position), e.blocksFilled};
+}
+
+bool FileTable::fieldWithin(std::string_view field, const BufferedInput& buffered) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(buffered.bytes.data());
+  const auto at = reinterpret_cast<std::uintptr_t>(field.data());
+  return at >= begin && at + field.size() <= begin + buffered.bytes.size();
+}
+
+void FileTable::forEachTextField(int16_t fileNumber, Location atEndLoc, Location readLoc,
+                                 FieldVisitor visit, void* context) {
+  Entry& e = inputEntry(fileNumber, atEndLoc);
+  while (fill(e, atEndLoc)) {
+    const BufferedInput before{std::string_view(e.block + e.position, e.blockLength - e.position),
+                               e.blocksFilled};
+    visit(context, readTextFieldView(e, readLoc), before);
+  }
 }
 
 bool FileTable::atEnd(int16_t fileNumber, Location loc) {

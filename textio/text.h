@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "textio/run_time_error.h"
 
@@ -19,7 +20,7 @@ int16_t textLength(const Text& text);
 
 /// Up to `count` characters from position `start` (counted from 1). Error 5 when `count` is
 /// negative or `start` below 1; a start behind the end gives the empty text.
-Text substringAt(const Text& text, int16_t start, int16_t count, Location loc);
+Text substringAt(std::string_view text, int16_t start, int16_t count, Location loc);
 
 /// The last `count` characters (the whole text when it is shorter). Error 5 for a negative count.
 Text rightmostChars(const Text& text, int16_t count, Location loc);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "support/scratch_dir.h"
 #include "textio/file_system_posix.h"
+#include "textio/fake_file_system.h"
 #include "textio/locations.h"
 
 namespace callstats {
@@ -241,6 +243,78 @@ TEST_F(ScanTest, MissingOrUnnamedLog) {
             (ErrorSeen{errc::kFileNotFound, loc::kLogOpen}));
   EXPECT_EQ(errorOf([&] { scanCallerLog("", tally, files, console); }),
             (ErrorSeen{errc::kBadFileName, loc::kLogOpen}));
+}
+
+// The scan finds the markers of a whole block at once and looks only at fields that hold one.
+// Whatever the blocks are (the file system gives a few bytes or many per read), it must count
+// exactly what the loop written out plainly counts: every field, every position compared.
+struct ScanResult {
+  std::vector<int16_t> slots, nodes, bauds;
+  int16_t callsSeen = 0;
+  std::string progressRow;
+  friend bool operator==(const ScanResult&, const ScanResult&) = default;
+};
+
+ScanResult scanWithChunks(const std::string& log, std::size_t readChunk, bool plainLoop) {
+  testing::FakeFileSystem fs;
+  fs.files["CALLERS.LOG"] = log;
+  fs.readChunk = readChunk;
+  FileTable files(fs);
+  NullScreenBackend screen;
+  Console console(screen, 80, CursorPosition{1, 1});
+  CallTally tally;
+  createInt16Table(tally.nodeCalls, 9, loc::kCreateNodeTable);
+  if (plainLoop) {
+    files.openInput(1, "CALLERS.LOG", loc::kLogOpen);
+    while (!files.atEnd(1, loc::kLogAtEnd)) {
+      const Text field = files.readTextField(1, loc::kLogRead);
+      for (int16_t i = 1; i <= textLength(field); ++i) {
+        if (textEquals(substringAt(field, i, 9, loc::kLogRead), Text(kCallMarker))) {
+          recordCallEntry(field, i, tally, console);
+        }
+      }
+    }
+    files.closeFile(1);
+  } else {
+    scanCallerLog("CALLERS.LOG", tally, files, console);
+  }
+  ScanResult result;
+  for (int32_t i = 0; i < tally.slotCalls.size(); ++i) result.slots.push_back(tally.slotCalls.at(i));
+  for (int32_t i = 0; i < tally.nodeCalls.size(); ++i) result.nodes.push_back(tally.nodeCalls.at(i));
+  for (int32_t i = 0; i < tally.baudCalls.size(); ++i) result.bauds.push_back(tally.baudCalls.at(i));
+  result.callsSeen = tally.callsSeen;
+  result.progressRow = std::string(console.rowText(2));
+  return result;
+}
+
+TEST(ScanBlocksTest, CountsWhatThePlainLoopCountsForAnyBlocks) {
+  // Pieces that put markers where blocks and fields make the search hard: inside quotes across
+  // a line end, behind commas and blanks, across a field's 255-character end, twice in a field,
+  // as near misses, and on lines ended by LF alone.
+  const std::vector<std::string> pieces = {
+      kEntry1 + "\r\n",
+      entryLine("13:45", "2", "9600", "Bob,") + "\r\n",
+      entryLine("07:05", "3", "300 ", "\"quoted ") + "\r\n still quoted\"\r\n",
+      std::string(250, 'x') + "called at 11:11 split by the field's end\r\n",
+      std::string(255, 'y') + "called at 12:12 right behind a field's end" + std::string(50, ' ') + "\r\n",
+      "called at 01:02 called at 03:04                       5    1200\r\n",
+      "   Logon, Called at 10:00, called  at 10:00, calledat\r\n",
+      entryLine("22:30", "1", "4800", "   ") + "\n",
+      "\r\n",
+      "\n\n",
+      "  , ,,\r\n",
+      "callecalled at 23:59\r\n",
+  };
+  std::mt19937 random(1991);
+  std::string log;
+  for (int i = 0; i < 400; ++i) log += pieces[random() % pieces.size()];
+
+  const ScanResult expected = scanWithChunks(log, static_cast<std::size_t>(-1), true);
+  ASSERT_GT(expected.callsSeen, 200);
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{255},
+                            std::size_t{256}, std::size_t{1000}, static_cast<std::size_t>(-1)}) {
+    EXPECT_EQ(scanWithChunks(log, chunk, false), expected) << "reads of " << chunk << " bytes";
+  }
 }
 
 }  // namespace

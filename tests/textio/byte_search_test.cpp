@@ -54,5 +54,28 @@ TEST(ByteSearchTest, EmptyRange) {
   EXPECT_EQ(firstNonBlank(text, text), text);
 }
 
+// findText against std::string_view::find: texts made of the needle's own letters, so that
+// near misses (first and last byte right, a middle byte wrong) are common, at every length.
+TEST(ByteSearchTest, FindTextMatchesFind) {
+  std::mt19937 random(9);
+  const std::string_view needle = "called at";
+  const char alphabet[] = {'c', 'a', 'l', 'e', 'd', ' ', 't', 'x'};
+  std::string buffer(300, 'x');
+  for (int round = 0; round < 3000; ++round) {
+    for (char& c : buffer) c = alphabet[random() % sizeof alphabet];
+    // Plant the needle now and then, also at the very end.
+    if (round % 3 == 0) {
+      const std::size_t at = random() % (buffer.size() - needle.size() + 1);
+      buffer.replace(at, needle.size(), needle);
+    }
+    const std::size_t offset = random() % 16;
+    const std::string_view hay(buffer.data() + offset, random() % (buffer.size() - offset + 1));
+    const std::size_t expected = std::min(hay.find(needle), hay.size());
+    ASSERT_EQ(findText(hay, needle), expected) << round;
+  }
+  EXPECT_EQ(findText("called a", needle), 8u);  // shorter than the needle
+  EXPECT_EQ(findText("xxcalled at", needle), 2u);
+}
+
 }  // namespace
 }  // namespace callstats::bytes
