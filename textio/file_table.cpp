@@ -289,17 +289,13 @@ Text FileTable::readTextField(int16_t fileNumber, Location loc) {
 }
 
 void FileTable::readTextField(int16_t fileNumber, Text& field, Location loc) {
-  const std::string_view view = readTextFieldView(fileNumber, loc);
+  const std::string_view view = readTextFieldView(inputEntry(fileNumber, loc), loc);
   try {
     field.assign(view);
   } catch (const std::bad_alloc&) {
     field.clear();
     raiseRunTimeError(errc::kOutOfStringSpace, loc);
   }
-}
-
-std::string_view FileTable::readTextFieldView(int16_t fileNumber, Location loc) {
-  return readTextFieldView(inputEntry(fileNumber, loc), loc);
 }
 
 inline std::string_view FileTable::readTextFieldView(Entry& e, Location loc) {
@@ -389,12 +385,6 @@ Real FileTable::readNumericField(int16_t fileNumber, Location loc) {
     }
   }
   return parseNumberAtStart(std::string_view(text, size));
-}
-
-FileTable::BufferedInput FileTable::bufferedInput(int16_t fileNumber, Location loc) {
-  Entry& e = inputEntry(fileNumber, loc);
-  if (e.block == nullptr) return {};
-  return {std::string_view(e.block + e.position, e.blockLength - e.position), e.blocksFilled};
 }
 
 bool FileTable::fieldWithin(std::string_view field, const BufferedInput& buffered) {

@@ -40,27 +40,25 @@ class FileTable {
   Text readTextField(int16_t fileNumber, Location loc);
   /// As above, into `field` (its storage is reused: no allocation per field).
   void readTextField(int16_t fileNumber, Text& field, Location loc);
-  /// As above, without a copy: the view stays valid until the next operation on the file.
-  std::string_view readTextFieldView(int16_t fileNumber, Location loc);
   /// The next numeric field, converted by the number rules.
   Real readNumericField(int16_t fileNumber, Location loc);
   /// The readable bytes that follow the read position and are in memory already, and the number
-  /// of the read-ahead block that holds them (it changes with every refill). Reads nothing. The
-  /// next fields are runs of these bytes, so a caller can search ahead of its reads.
+  /// of the read-ahead block that holds them (it changes with every refill). The next fields are
+  /// runs of these bytes, so a caller can search ahead of its reads.
   struct BufferedInput {
     std::string_view bytes;
     uint32_t block = 0;
   };
-  BufferedInput bufferedInput(int16_t fileNumber, Location loc);
-  /// True when the view that readTextFieldView gave lies within `buffered`, taken before that
-  /// read: the field was not copied and is a run of those bytes.
+  /// True when `field`, read after `buffered` was taken, lies within those bytes: it was not
+  /// copied and is a run of them.
   static bool fieldWithin(std::string_view field, const BufferedInput& buffered);
 
-  /// Called with each field of forEachTextField and the bytes buffered ahead of it.
+  /// Called with each field of forEachTextField (valid during the call) and the bytes that were
+  /// buffered ahead of it. It must not use the file itself.
   using FieldVisitor = void (*)(void* context, std::string_view field,
                                 const BufferedInput& bufferedBefore);
   /// Reads the file's remaining fields to its end: asks atEnd before each read (with
-  /// `atEndLoc`), then reads the field as readTextFieldView does (with `readLoc`) and hands it to
+  /// `atEndLoc`), then reads the field as readTextField does, without a copy (with `readLoc`) and hands it to
   /// `visit`. The same as that loop written out, without three calls per field.
   void forEachTextField(int16_t fileNumber, Location atEndLoc, Location readLoc,
                         FieldVisitor visit, void* context);
@@ -83,6 +81,8 @@ class FileTable {
 
   Entry* find(int16_t fileNumber);
   Entry& inputEntry(int16_t fileNumber, Location loc);
+  /// The next field without a copy: a view into the block, or into the entry's field buffer
+  /// when the field spans a refill; valid until the next operation on the file.
   std::string_view readTextFieldView(Entry& entry, Location loc);
   Entry& outputEntry(int16_t fileNumber, Location loc);
   std::unique_ptr<Entry> newEntry(int16_t fileNumber, const Text& name, bool forOutput,
