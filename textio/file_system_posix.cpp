@@ -50,16 +50,6 @@ bool isDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-/// The status for a failed open: ENOENT alone does not tell a missing file from a missing
-/// directory on the way, so the parent directory decides.
-OsStatus openFailure(int error, const std::string& path) {
-  if (error != ENOENT) return osStatusForErrno(error);
-  std::size_t slash = path.find_last_of('/');
-  std::string parent = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  return OsStatus::systemCode(isDirectory(parent) ? syscode::kFileNotFound
-                                                  : syscode::kPathNotFound);
-}
-
 PosixCalls& realCalls() {
   static PosixCalls calls;
   return calls;
@@ -119,6 +109,14 @@ OsStatus osStatusForErrno(int error) {
   }
 }
 
+OsStatus osStatusForOpenError(int error, const std::string& path) {
+  if (error != ENOENT) return osStatusForErrno(error);
+  std::size_t slash = path.find_last_of('/');
+  std::string parent = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  return OsStatus::systemCode(isDirectory(parent) ? syscode::kFileNotFound
+                                                  : syscode::kPathNotFound);
+}
+
 std::string resolvePosixName(std::string_view name) {
   std::string path;
   bool existing = true;  // every component so far exists, so the next one may be looked up
@@ -150,7 +148,7 @@ std::string PosixFileSystem::resolveName(std::string_view name) { return resolve
 OsStatus PosixFileSystem::openForReading(const std::string& path, FileHandle& handle,
                                          int64_t& size) {
   int fd = openRetrying(path, O_RDONLY);
-  if (fd < 0) return openFailure(errno, path);
+  if (fd < 0) return osStatusForOpenError(errno, path);
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     int error = errno;
@@ -175,7 +173,7 @@ OsStatus PosixFileSystem::createForWriting(const std::string& path, FileHandle& 
     return OsStatus::systemCode(syscode::kAccessDenied);
   }
   int fd = openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) return openFailure(errno, path);
+  if (fd < 0) return osStatusForOpenError(errno, path);
   handle = fd;
   return OsStatus::ok();
 }

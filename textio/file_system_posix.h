@@ -15,6 +15,10 @@ namespace callstats {
 /// to tell a missing directory (path-not-found) from it.
 OsStatus osStatusForErrno(int error);
 
+/// As osStatusForErrno for a failed open of `path`: ENOENT alone does not tell a missing file
+/// from a missing directory on the way, so the parent directory decides.
+OsStatus osStatusForOpenError(int error, const std::string& path);
+
 /// The path on this system for a DOS-style name: "\" and "/" both separate components, and each
 /// component is looked up in what exists: its own spelling when that exists, else the first
 /// directory entry in byte order that equals it ignoring ASCII case, else its own spelling (a

@@ -2,8 +2,9 @@
 // child.
 #include "textio/process_posix.h"
 
+#include "textio/file_system_posix.h"
+
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,14 +26,6 @@ std::vector<char*> pointerList(const std::vector<std::string>& strings,
   for (const std::string& s : strings) list.push_back(const_cast<char*>(s.c_str()));
   list.push_back(nullptr);
   return list;
-}
-
-// A missing directory on the way to the program is "path not found", as for files.
-bool parentDirectoryMissing(const std::string& program) {
-  const std::size_t slash = program.rfind('/');
-  if (slash == std::string::npos || slash == 0) return false;
-  struct stat info {};
-  return stat(program.substr(0, slash).c_str(), &info) != 0;
 }
 
 // While the child runs, the keyboard's signals are its business alone.
@@ -59,29 +52,16 @@ class IgnoredWhileWaiting {
 
 }  // namespace
 
-OsStatus osStatusForSpawnErrno(int error) {
+OsStatus osStatusForSpawnError(int error, const std::string& program) {
   switch (error) {
-    case ENOENT:
-      return OsStatus::systemCode(syscode::kFileNotFound);
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return OsStatus::systemCode(syscode::kPathNotFound);
-    case ENOMEM:
     case E2BIG:
     case EAGAIN:
       return OsStatus::systemCode(syscode::kInsufficientMemory);
-    case EACCES:
-    case EPERM:
-    case ENOEXEC:
-    case EISDIR:
+    case ENOEXEC:  // a file of no format the system can start
     case ETXTBSY:
       return OsStatus::systemCode(syscode::kAccessDenied);
-    case EMFILE:
-    case ENFILE:
-      return OsStatus::systemCode(syscode::kTooManyOpenFiles);
     default:
-      return OsStatus::systemCode(syscode::kNone);
+      return osStatusForOpenError(error, program);
   }
 }
 
@@ -110,12 +90,7 @@ OsStatus PosixProcessLauncher::runAndWait(const std::string& program,
   const int error =
       posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
-  if (error != 0) {
-    if (error == ENOENT && parentDirectoryMissing(program)) {
-      return OsStatus::systemCode(syscode::kPathNotFound);
-    }
-    return osStatusForSpawnErrno(error);
-  }
+  if (error != 0) return osStatusForSpawnError(error, program);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

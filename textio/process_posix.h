@@ -17,9 +17,10 @@ class PosixProcessLauncher : public ProcessLauncher {
                       const std::vector<std::string>& environment) override;
 };
 
-/// The status for the errno of a failed start (ENOENT → file not found, ENOMEM → insufficient
-/// memory, EACCES / ENOEXEC / EISDIR → access denied, ...).
-OsStatus osStatusForSpawnErrno(int error);
+/// The status for the errno of a failed start of `program`: as for opening a file (a missing
+/// file, a missing directory on the way, access denied, ...), and E2BIG / EAGAIN → insufficient
+/// memory, ENOEXEC / ETXTBSY → access denied.
+OsStatus osStatusForSpawnError(int error, const std::string& program);
 
 /// The program's environment entries ("NAME=value"), in the order the system keeps them.
 std::vector<std::string> processEnvironment();
