@@ -387,12 +387,6 @@ Real FileTable::readNumericField(int16_t fileNumber, Location loc) {
   return parseNumberAtStart(std::string_view(text, size));
 }
 
-bool FileTable::fieldWithin(std::string_view field, const BufferedInput& buffered) {
-  const auto begin = reinterpret_cast<std::uintptr_t>(buffered.bytes.data());
-  const auto at = reinterpret_cast<std::uintptr_t>(field.data());
-  return at >= begin && at + field.size() <= begin + buffered.bytes.size();
-}
-
 void FileTable::forEachTextField(int16_t fileNumber, Location atEndLoc, Location readLoc,
                                  FieldVisitor visit, void* context) {
   Entry& e = inputEntry(fileNumber, atEndLoc);

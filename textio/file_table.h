@@ -51,7 +51,11 @@ class FileTable {
   };
   /// True when `field`, read after `buffered` was taken, lies within those bytes: it was not
   /// copied and is a run of them.
-  static bool fieldWithin(std::string_view field, const BufferedInput& buffered);
+  static bool fieldWithin(std::string_view field, const BufferedInput& buffered) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffered.bytes.data());
+    const auto at = reinterpret_cast<std::uintptr_t>(field.data());
+    return at >= begin && at + field.size() <= begin + buffered.bytes.size();
+  }
 
   /// Called with each field of forEachTextField (valid during the call) and the bytes that were
   /// buffered ahead of it. It must not use the file itself.
