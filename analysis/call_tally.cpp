@@ -27,7 +27,7 @@ int16_t countOrZero(const Int16Table& table, int32_t index) {
 
 void countCall(CallTally& tally, const CallEntry& entry) {
   int16_t slot = checkedMul(2, entry.hour, loc::kSlotIndex);
-  if (entry.minute > 29) slot = checkedAdd(slot, 1, loc::kSlotIndex);
+  if (entry.minute > 29) slot = checkedAdd(slot, 1, loc::kSlotSecondHalf);
   // Hours outside 0 to 24 (and 24:30 on) have no slot; such a count is dropped.
   if (tally.slotCalls.hasIndex(slot)) tally.slotCalls.increment(slot, loc::kSlotCount);
 

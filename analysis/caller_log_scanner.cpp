@@ -15,12 +15,30 @@ namespace {
 constexpr int16_t kFileNumber = 1;
 constexpr int16_t kProgressRow = 2;
 
-// The value in the `length` characters of `field` that start `offset` places behind the marker
-// at `position`; places behind the field's end give a shorter or empty text.
-int16_t entryValue(std::string_view field, int16_t position, int16_t offset, int16_t length,
-                   Location loc) {
-  const int16_t start = checkedAdd(position, offset, loc);
-  return roundToInt16(parseLeadingNumber(substringAt(field, start, length, loc)), loc);
+// Where one value of an entry stands behind the marker, and the locations of its three steps.
+struct EntryValue {
+  int16_t offset;
+  int16_t length;
+  Location place;  // the position of its first character
+  Location text;   // its characters cut from the field
+  Location value;  // the number rounded to a whole one
+};
+
+constexpr EntryValue kHour{kHourOffset, 2, loc::kEntryHourPlace, loc::kEntryHourText,
+                           loc::kEntryHour};
+constexpr EntryValue kMinute{kMinuteOffset, 2, loc::kEntryMinutePlace, loc::kEntryMinuteText,
+                             loc::kEntryMinute};
+constexpr EntryValue kNode{kNodeOffset, 1, loc::kEntryNodePlace, loc::kEntryNodeText,
+                           loc::kEntryNode};
+constexpr EntryValue kBaud{kBaudOffset, 4, loc::kEntryBaudPlace, loc::kEntryBaudText,
+                           loc::kEntryBaud};
+
+// The value in the characters of `field` that `what` names behind the marker at `position`;
+// places behind the field's end give a shorter or empty text.
+int16_t entryValue(std::string_view field, int16_t position, const EntryValue& what) {
+  const int16_t start = checkedAdd(position, what.offset, what.place);
+  return roundToInt16(parseLeadingNumber(substringAt(field, start, what.length, what.text)),
+                      what.value);
 }
 
 // Records every marker of `field`, positions in rising order.
@@ -89,10 +107,10 @@ void recordCallEntry(std::string_view field, int16_t position, CallTally& tally,
   console.showText(" ");
 
   CallEntry entry;
-  entry.hour = entryValue(field, position, kHourOffset, 2, loc::kEntryHour);
-  entry.minute = entryValue(field, position, kMinuteOffset, 2, loc::kEntryMinute);
-  entry.node = entryValue(field, position, kNodeOffset, 1, loc::kEntryNode);
-  entry.baud = entryValue(field, position, kBaudOffset, 4, loc::kEntryBaud);
+  entry.hour = entryValue(field, position, kHour);
+  entry.minute = entryValue(field, position, kMinute);
+  entry.node = entryValue(field, position, kNode);
+  entry.baud = entryValue(field, position, kBaud);
   countCall(tally, entry);
 
   console.showText("Call at :");

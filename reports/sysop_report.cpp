@@ -43,25 +43,26 @@ Text slotLabel(int16_t slot) {
 void writeSysopReport(const CallTally& tally, FileTable& files) {
   files.openOutput(kFileNumber, Text(kSysopReportName), loc::kSysopOpen);
 
-  files.writeText(kFileNumber, "Node 1 calls : ", loc::kSysopNodes);
-  files.writeNumber(kFileNumber, countOrZero(tally.nodeCalls, 1), loc::kSysopNodes);
-  files.writeText(kFileNumber, "  Node 2 calls : ", loc::kSysopNodes);
-  files.writeNumber(kFileNumber, countOrZero(tally.nodeCalls, 2), loc::kSysopNodes);
-  files.endLine(kFileNumber, loc::kSysopNodes);
+  files.writeText(kFileNumber, "Node 1 calls : ", loc::kSysopNode1Label);
+  files.writeNumber(kFileNumber, countOrZero(tally.nodeCalls, 1), loc::kSysopNode1Count);
+  files.writeText(kFileNumber, "  Node 2 calls : ", loc::kSysopNode2Label);
+  files.writeNumber(kFileNumber, countOrZero(tally.nodeCalls, 2), loc::kSysopNode2Count);
+  files.endLine(kFileNumber, loc::kSysopNodesEnd);
 
   for (int16_t c = 0; c < kBaudClassCount; ++c) {
-    files.writeText(kFileNumber, kSpeedLabels[c], loc::kSysopSpeeds);
-    files.writeNumber(kFileNumber, tally.baudCalls.at(c), loc::kSysopSpeeds);
-    files.endLine(kFileNumber, loc::kSysopSpeeds);
+    files.writeText(kFileNumber, kSpeedLabels[c], loc::kSysopSpeedLabel);
+    files.writeNumber(kFileNumber, tally.baudCalls.at(c), loc::kSysopSpeedCount);
+    files.endLine(kFileNumber, loc::kSysopSpeedEnd);
   }
 
   for (int16_t slot = 0; slot < kDaySlots; slot += 2) {
-    files.writeText(kFileNumber, slotLabel(slot), loc::kSysopSlots);
-    files.writeNumber(kFileNumber, tally.slotCalls.at(slot), loc::kSysopSlots);
-    files.writeText(kFileNumber, "  ", loc::kSysopSlots);
-    files.writeText(kFileNumber, slotLabel(static_cast<int16_t>(slot + 1)), loc::kSysopSlots);
-    files.writeNumber(kFileNumber, tally.slotCalls.at(slot + 1), loc::kSysopSlots);
-    files.endLine(kFileNumber, loc::kSysopSlots);
+    files.writeText(kFileNumber, slotLabel(slot), loc::kSysopFirstSlotLabel);
+    files.writeNumber(kFileNumber, tally.slotCalls.at(slot), loc::kSysopFirstSlotCount);
+    files.writeText(kFileNumber, "  ", loc::kSysopSlotGap);
+    files.writeText(kFileNumber, slotLabel(static_cast<int16_t>(slot + 1)),
+                    loc::kSysopSecondSlotLabel);
+    files.writeNumber(kFileNumber, tally.slotCalls.at(slot + 1), loc::kSysopSecondSlotCount);
+    files.endLine(kFileNumber, loc::kSysopSlotEnd);
   }
 
   files.closeFile(kFileNumber);

@@ -49,8 +49,8 @@ constexpr std::array<std::array<SpeedItem, 3>, 2> kSpeedLines = {{
 
 // The 24 hour cells of one graph row: the marks of slots 2h and 2h + 1, then a blank.
 Text hourCells(const GraphScale& scale, const Int16Table& slotCalls, int16_t row) {
-  const Text evenMark = charText(kEvenSlotMark, loc::kBulletinGraph);
-  const Text oddMark = charText(kOddSlotMark, loc::kBulletinGraph);
+  const Text evenMark = charText(kEvenSlotMark, loc::kBulletinEvenMark);
+  const Text oddMark = charText(kOddSlotMark, loc::kBulletinOddMark);
   Text cells;
   for (int16_t slot = 0; slot < kDaySlots; slot += 2) {
     cells += slotMarked(scale, slotCalls.at(slot), row) ? evenMark : " ";
@@ -67,14 +67,15 @@ Text joined(std::initializer_list<Text> parts, Location loc) {
   return line;
 }
 
-void writeLine(FileTable& files, const Text& line, Location loc) {
-  files.writeText(kFileNumber, line, loc);
-  files.endLine(kFileNumber, loc);
+// One whole line: its text (at `textLoc`) and its line end (at `endLoc`).
+void writeLine(FileTable& files, const Text& line, Location textLoc, Location endLoc) {
+  files.writeText(kFileNumber, line, textLoc);
+  files.endLine(kFileNumber, endLoc);
 }
 
 }  // namespace
 
-Text graphLabel(int16_t value) { return rightmostChars(numberText(value), 2, loc::kBulletinScale); }
+Text graphLabel(int16_t value) { return rightmostChars(numberText(value), 2, loc::kBulletinLabel); }
 
 GraphScale computeGraphScale(const Int16Table& slotCalls) {
   GraphScale scale;
@@ -108,21 +109,21 @@ void writeUsageBulletin(const Text& systemName, const Text& bulletinPath, const 
 
   files.openOutput(kFileNumber, bulletinPath, loc::kBulletinOpen);
 
-  writeLine(files, " ", loc::kBulletinTitle);
-  files.writeText(kFileNumber, "     Call Statistics Graph for ", loc::kBulletinTitle);
-  files.writeText(kFileNumber, systemName, loc::kBulletinTitle);
-  files.writeText(kFileNumber, ", representing ", loc::kBulletinTitle);
-  files.writeNumber(kFileNumber, speedTotal, loc::kBulletinTitle);
-  files.writeText(kFileNumber, " Calls", loc::kBulletinTitle);
-  files.endLine(kFileNumber, loc::kBulletinTitle);
+  writeLine(files, " ", loc::kBulletinFirstLine, loc::kBulletinFirstLineEnd);
+  files.writeText(kFileNumber, "     Call Statistics Graph for ", loc::kBulletinTitleStart);
+  files.writeText(kFileNumber, systemName, loc::kBulletinTitleName);
+  files.writeText(kFileNumber, ", representing ", loc::kBulletinTitleMiddle);
+  files.writeNumber(kFileNumber, speedTotal, loc::kBulletinTitleTotal);
+  files.writeText(kFileNumber, " Calls", loc::kBulletinTitleCalls);
+  files.endLine(kFileNumber, loc::kBulletinTitleEnd);
   writeLine(files,
-            joined({"   ", charText(kTopLeft, loc::kBulletinTitle),
-                    repeatedChar(kFrameWidth, kHorizontal, loc::kBulletinTitle),
-                    charText(kTopRight, loc::kBulletinTitle)},
-                   loc::kBulletinTitle),
-            loc::kBulletinTitle);
+            joined({"   ", charText(kTopLeft, loc::kBulletinTopLeft),
+                    repeatedChar(kFrameWidth, kHorizontal, loc::kBulletinTopEdge),
+                    charText(kTopRight, loc::kBulletinTopRight)},
+                   loc::kBulletinTopJoin),
+            loc::kBulletinTopWrite, loc::kBulletinTopEnd);
 
-  const Text vertical = charText(kVertical, loc::kBulletinGraph);
+  const Text vertical = charText(kVertical, loc::kBulletinSide);
   for (int16_t row = kTopRow; row >= 1; --row) {
     Text prefix = "   ";
     if (row == kTopRow) prefix = scale.peakLabel + ' ';
@@ -130,30 +131,30 @@ void writeUsageBulletin(const Text& systemName, const Text& bulletinPath, const 
     if (row == kLowerLabelRow) prefix = scale.lowerLabel;
     writeLine(files,
               joined({prefix, vertical, " ", hourCells(scale, tally.slotCalls, row), vertical},
-                     loc::kBulletinGraph),
-              loc::kBulletinGraph);
+                     loc::kBulletinRowJoin),
+              loc::kBulletinRowWrite, loc::kBulletinRowEnd);
   }
 
   writeLine(files,
-            joined({"  0", charText(kBottomLeft, loc::kBulletinAxis),
-                    repeatedChar(18, kDoubleHorizontal, loc::kBulletinAxis),
+            joined({"  0", charText(kBottomLeft, loc::kBulletinBottomLeft),
+                    repeatedChar(18, kDoubleHorizontal, loc::kBulletinBottomEdgeLeft),
                     " Number of Calls During Time Period ",
-                    repeatedChar(19, kDoubleHorizontal, loc::kBulletinAxis),
-                    charText(kBottomRight, loc::kBulletinAxis)},
-                   loc::kBulletinAxis),
-            loc::kBulletinAxis);
-  writeLine(files, Text(kHourAxis), loc::kBulletinAxis);
-  writeLine(files, " ", loc::kBulletinAxis);
+                    repeatedChar(19, kDoubleHorizontal, loc::kBulletinBottomEdgeRight),
+                    charText(kBottomRight, loc::kBulletinBottomRight)},
+                   loc::kBulletinBottomJoin),
+            loc::kBulletinBottomWrite, loc::kBulletinBottomEnd);
+  writeLine(files, Text(kHourAxis), loc::kBulletinHoursWrite, loc::kBulletinHoursEnd);
+  writeLine(files, " ", loc::kBulletinGapWrite, loc::kBulletinGapEnd);
 
   for (const auto& speedLine : kSpeedLines) {
     for (size_t i = 0; i < speedLine.size(); ++i) {
-      if (i > 0) files.nextZone(kFileNumber, loc::kBulletinSpeeds);
-      files.writeText(kFileNumber, speedLine[i].label, loc::kBulletinSpeeds);
+      if (i > 0) files.nextZone(kFileNumber, loc::kBulletinSpeedZone);
+      files.writeText(kFileNumber, speedLine[i].label, loc::kBulletinSpeedLabel);
       files.writeNumber(kFileNumber,
                         tally.baudCalls.at(static_cast<int32_t>(speedLine[i].baudClass)),
-                        loc::kBulletinSpeeds);
+                        loc::kBulletinSpeedCount);
     }
-    files.endLine(kFileNumber, loc::kBulletinSpeeds);
+    files.endLine(kFileNumber, loc::kBulletinSpeedEnd);
   }
 
   files.closeFile(kFileNumber);

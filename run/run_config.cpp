@@ -18,7 +18,7 @@ RunConfig readRunConfig(FileTable& files) {
   config.systemName = files.readTextField(kFileNumber, loc::kConfigSystemName);
   config.callerLogPath = files.readTextField(kFileNumber, loc::kConfigCallerLog);
   config.nodeCount = roundToInt16(files.readNumericField(kFileNumber, loc::kConfigNodeCount),
-                                  loc::kConfigNodeCount);
+                                  loc::kConfigNodeCountRound);
   config.bulletinPath = files.readTextField(kFileNumber, loc::kConfigBulletin);
   files.closeFile(kFileNumber);
   return config;

@@ -30,7 +30,7 @@ void runSequence(FileTable& files, Console& console, CommandShell& shell) {
   writeUsageBulletin(config.systemName, config.bulletinPath, tally, files);
 
   shell.runCommand("CLS", loc::kRunClear);
-  shell.runCommand(concatText("TYPE ", config.bulletinPath, loc::kRunType), loc::kRunType);
+  shell.runCommand(concatText("TYPE ", config.bulletinPath, loc::kTypeCommandText), loc::kRunType);
 }
 
 }  // namespace callstats

@@ -53,7 +53,7 @@ TEST(RunConfigTest, SettingsFollowTheFieldRules) {
       {"node count too large",
        "Owl\r\nLOG\r\n32767.5\r\nBULL\r\n",
        {},
-       {errc::kOverflow, loc::kConfigNodeCount}},
+       {errc::kOverflow, loc::kConfigNodeCountRound}},
       {"two lines", "Owl\r\nLOG\r\n", {}, {errc::kInputPastEnd, loc::kConfigNodeCount}},
   };
   for (const ConfigCase& c : cases) {

@@ -54,7 +54,7 @@ class PosixFileTest : public ::testing::Test {
   }
   void writeFile(const Text& name, std::string_view text) {
     files.openOutput(kFile, name, loc::kSysopOpen);
-    files.writeText(kFile, text, loc::kSysopNodes);
+    files.writeText(kFile, text, loc::kSysopNode1Label);
     files.closeFile(kFile);
   }
 
@@ -97,18 +97,18 @@ TEST_F(PosixFileTest, OpenErrorsFromTheSystem) {
 
 TEST_F(PosixFileTest, FullDiskIsError61) {
   files.openOutput(kFile, "/dev/full", loc::kBulletinOpen);  // resolves to /dev/full
-  EXPECT_EQ(errorOf([&] { files.writeText(kFile, "x", loc::kBulletinTitle); }),
-            (ErrorSeen{errc::kDiskFull, loc::kBulletinTitle}));
-  EXPECT_EQ(errorOf([&] { files.endLine(kFile, loc::kBulletinAxis); }),
-            (ErrorSeen{errc::kDiskFull, loc::kBulletinAxis}));
+  EXPECT_EQ(errorOf([&] { files.writeText(kFile, "x", loc::kBulletinTitleStart); }),
+            (ErrorSeen{errc::kDiskFull, loc::kBulletinTitleStart}));
+  EXPECT_EQ(errorOf([&] { files.endLine(kFile, loc::kBulletinHoursWrite); }),
+            (ErrorSeen{errc::kDiskFull, loc::kBulletinHoursWrite}));
 }
 
 TEST_F(PosixFileTest, OutputReplacesALongerFileAndReadsBack) {
   writeBytes("SYSOP.RPT", std::string(5000, 'o'));
   files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
-  files.writeText(kFile, "Node 1 calls : ", loc::kSysopNodes);
-  files.writeNumber(kFile, 3, loc::kSysopNodes);
-  files.endLine(kFile, loc::kSysopNodes);
+  files.writeText(kFile, "Node 1 calls : ", loc::kSysopNode1Label);
+  files.writeNumber(kFile, 3, loc::kSysopNode1Label);
+  files.endLine(kFile, loc::kSysopNode1Label);
   // Nothing is held back: the bytes are in the file before it is closed.
   EXPECT_EQ(readBytes("SYSOP.RPT"), "Node 1 calls :  3 \r\n");
   files.closeFile(kFile);
@@ -273,7 +273,7 @@ TEST_F(PosixCallsTest, InterruptedCallsAreRepeated) {
   calls.openErrors = {EINTR};
   calls.writeErrors = {EINTR, EINTR, EINTR};
   files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
-  files.writeText(kFile, "report", loc::kSysopNodes);
+  files.writeText(kFile, "report", loc::kSysopNode1Label);
   files.closeFile(kFile);
   EXPECT_EQ(calls.writes, 4);
   EXPECT_EQ(readBytes("SYSOP.RPT"), "report");
@@ -282,10 +282,10 @@ TEST_F(PosixCallsTest, InterruptedCallsAreRepeated) {
 TEST_F(PosixCallsTest, WriteErrorsOfAFullDiskAreError61) {
   for (int error : {ENOSPC, EDQUOT, EFBIG}) {
     files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
-    files.writeText(kFile, "kept", loc::kSysopNodes);
+    files.writeText(kFile, "kept", loc::kSysopNode1Label);
     calls.writeErrors = {error};
-    EXPECT_EQ(errorOf([&] { files.writeText(kFile, "lost", loc::kSysopSlots); }),
-              (ErrorSeen{errc::kDiskFull, loc::kSysopSlots}))
+    EXPECT_EQ(errorOf([&] { files.writeText(kFile, "lost", loc::kSysopFirstSlotLabel); }),
+              (ErrorSeen{errc::kDiskFull, loc::kSysopFirstSlotLabel}))
         << error;
     files.closeFile(kFile);
     EXPECT_EQ(readBytes("SYSOP.RPT"), "kept");
@@ -294,10 +294,10 @@ TEST_F(PosixCallsTest, WriteErrorsOfAFullDiskAreError61) {
 
 TEST_F(PosixCallsTest, WriteTakenInPartIsError61WithThePartKept) {
   files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
-  files.writeText(kFile, "kept ", loc::kSysopNodes);
+  files.writeText(kFile, "kept ", loc::kSysopNode1Label);
   calls.writeLimits = {3};
-  EXPECT_EQ(errorOf([&] { files.writeText(kFile, "partly", loc::kSysopSlots); }),
-            (ErrorSeen{errc::kDiskFull, loc::kSysopSlots}));
+  EXPECT_EQ(errorOf([&] { files.writeText(kFile, "partly", loc::kSysopFirstSlotLabel); }),
+            (ErrorSeen{errc::kDiskFull, loc::kSysopFirstSlotLabel}));
   EXPECT_EQ(calls.writes, 2);  // the rest is not offered again
   files.closeFile(kFile);
   EXPECT_EQ(readBytes("SYSOP.RPT"), "kept par");
@@ -310,8 +310,8 @@ TEST_F(PosixCallsTest, InputOutputErrorIsADeviceFault) {
             (ErrorSeen{errc::kDeviceIoError, loc::kLogOpen}));
   files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
   calls.writeErrors = {EIO};
-  EXPECT_EQ(errorOf([&] { files.endLine(kFile, loc::kSysopSpeeds); }),
-            (ErrorSeen{errc::kDeviceIoError, loc::kSysopSpeeds}));
+  EXPECT_EQ(errorOf([&] { files.endLine(kFile, loc::kSysopSpeedLabel); }),
+            (ErrorSeen{errc::kDeviceIoError, loc::kSysopSpeedLabel}));
 }
 
 TEST_F(PosixCallsTest, OpenErrnoMapping) {

@@ -378,13 +378,13 @@ TEST_F(FileTableTest, WrongKindOrNotOpenIsError54) {
   fs.files[kName] = "abc\r\n";
   files.openInput(1, kName, loc::kLogOpen);
   files.openOutput(2, "SYSOP.RPT", loc::kSysopOpen);
-  const ErrorSeen input54{errc::kBadFileMode, loc::kSysopNodes};
+  const ErrorSeen input54{errc::kBadFileMode, loc::kSysopNode1Label};
   const ErrorSeen output54{errc::kBadFileMode, loc::kLogRead};
   for (int16_t number : {int16_t{1}, int16_t{3}}) {  // an input file, a number not open
-    EXPECT_EQ(errorOf([&] { files.writeText(number, "x", loc::kSysopNodes); }), input54);
-    EXPECT_EQ(errorOf([&] { files.writeNumber(number, 1, loc::kSysopNodes); }), input54);
-    EXPECT_EQ(errorOf([&] { files.nextZone(number, loc::kSysopNodes); }), input54);
-    EXPECT_EQ(errorOf([&] { files.endLine(number, loc::kSysopNodes); }), input54);
+    EXPECT_EQ(errorOf([&] { files.writeText(number, "x", loc::kSysopNode1Label); }), input54);
+    EXPECT_EQ(errorOf([&] { files.writeNumber(number, 1, loc::kSysopNode1Label); }), input54);
+    EXPECT_EQ(errorOf([&] { files.nextZone(number, loc::kSysopNode1Label); }), input54);
+    EXPECT_EQ(errorOf([&] { files.endLine(number, loc::kSysopNode1Label); }), input54);
   }
   for (int16_t number : {int16_t{2}, int16_t{3}}) {  // an output file, a number not open
     EXPECT_EQ(errorOf([&] { files.readTextField(number, loc::kLogRead); }), output54);
@@ -424,14 +424,14 @@ TEST_F(FileTableTest, CloseAllClosesEveryOpenFile) {
 
 TEST_F(FileTableTest, EveryItemIsOneWriteAndLinesEndWithCrLf) {
   files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
-  files.writeText(kFile, "Node 1 calls : ", loc::kSysopNodes);
-  files.writeNumber(kFile, 0, loc::kSysopNodes);
-  files.writeNumber(kFile, -12, loc::kSysopNodes);
-  files.writeNumber(kFile, 32767, loc::kSysopNodes);
-  files.nextZone(kFile, loc::kSysopNodes);
-  files.endLine(kFile, loc::kSysopNodes);
-  files.writeText(kFile, "\xdb\xdb", loc::kSysopNodes);
-  files.endLine(kFile, loc::kSysopNodes);
+  files.writeText(kFile, "Node 1 calls : ", loc::kSysopNode1Label);
+  files.writeNumber(kFile, 0, loc::kSysopNode1Label);
+  files.writeNumber(kFile, -12, loc::kSysopNode1Label);
+  files.writeNumber(kFile, 32767, loc::kSysopNode1Label);
+  files.nextZone(kFile, loc::kSysopNode1Label);
+  files.endLine(kFile, loc::kSysopNode1Label);
+  files.writeText(kFile, "\xdb\xdb", loc::kSysopNode1Label);
+  files.endLine(kFile, loc::kSysopNode1Label);
   EXPECT_EQ(fs.writes,
             (std::vector<std::string>{"Node 1 calls : ", " 0 ", "-12 ", " 32767 ",
                                       std::string(13, ' '), "\r\n", "\xdb\xdb", "\r\n"}));
@@ -454,26 +454,26 @@ TEST_F(FileTableTest, NextZoneFillsToTheNextZoneStart) {
   };
   for (const Case& c : cases) {
     files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
-    files.writeText(kFile, "line before", loc::kSysopNodes);
-    files.endLine(kFile, loc::kSysopNodes);  // sets the column back to 0
-    files.writeText(kFile, c.before, loc::kSysopNodes);
-    files.nextZone(kFile, loc::kSysopNodes);
+    files.writeText(kFile, "line before", loc::kSysopNode1Label);
+    files.endLine(kFile, loc::kSysopNode1Label);  // sets the column back to 0
+    files.writeText(kFile, c.before, loc::kSysopNode1Label);
+    files.nextZone(kFile, loc::kSysopNode1Label);
     files.closeFile(kFile);
     EXPECT_EQ(written(), "line before\r\n" + c.before + std::string(c.blanks, ' '))
         << c.before.size();
   }
   // A number counts with its sign and trailing blank: 3 bytes for 0.
   files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
-  files.writeNumber(kFile, 0, loc::kSysopNodes);
-  files.nextZone(kFile, loc::kSysopNodes);
-  files.nextZone(kFile, loc::kSysopNodes);
+  files.writeNumber(kFile, 0, loc::kSysopNode1Label);
+  files.nextZone(kFile, loc::kSysopNode1Label);
+  files.nextZone(kFile, loc::kSysopNode1Label);
   EXPECT_EQ(written(), " 0 " + std::string(11 + 14, ' '));
 }
 
 TEST_F(FileTableTest, OutputReplacesAnExistingLongerFile) {
   fs.files["SYSOP.RPT"] = std::string(1000, 'o');
   files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
-  files.writeText(kFile, "new", loc::kSysopNodes);
+  files.writeText(kFile, "new", loc::kSysopNode1Label);
   files.closeFile(kFile);
   EXPECT_EQ(written(), "new");
   files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
@@ -483,28 +483,28 @@ TEST_F(FileTableTest, OutputReplacesAnExistingLongerFile) {
 
 TEST_F(FileTableTest, ShortWriteIsError61AndKeepsWhatWasWritten) {
   files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
-  files.writeText(kFile, "abc", loc::kSysopNodes);
+  files.writeText(kFile, "abc", loc::kSysopNode1Label);
   fs.diskRoom = 3;  // one byte short of the next item
-  EXPECT_EQ(errorOf([&] { files.writeText(kFile, "defg", loc::kSysopSlots); }),
-            (ErrorSeen{errc::kDiskFull, loc::kSysopSlots}));
-  EXPECT_EQ(errorOf([&] { files.endLine(kFile, loc::kSysopSpeeds); }),
-            (ErrorSeen{errc::kDiskFull, loc::kSysopSpeeds}));
+  EXPECT_EQ(errorOf([&] { files.writeText(kFile, "defg", loc::kSysopFirstSlotLabel); }),
+            (ErrorSeen{errc::kDiskFull, loc::kSysopFirstSlotLabel}));
+  EXPECT_EQ(errorOf([&] { files.endLine(kFile, loc::kSysopSpeedLabel); }),
+            (ErrorSeen{errc::kDiskFull, loc::kSysopSpeedLabel}));
   EXPECT_EQ(written(), "abcdef");
   // A failure that the system reports is mapped instead.
   fs.writeFaults = {OsStatus::deviceFault(devfault::kWriteProtected)};
-  EXPECT_EQ(errorOf([&] { files.writeNumber(kFile, 5, loc::kSysopNodes); }),
-            (ErrorSeen{errc::kDiskWriteProtected, loc::kSysopNodes}));
+  EXPECT_EQ(errorOf([&] { files.writeNumber(kFile, 5, loc::kSysopNode1Label); }),
+            (ErrorSeen{errc::kDiskWriteProtected, loc::kSysopNode1Label}));
   fs.writeFaults = {OsStatus::shortWrite()};
-  EXPECT_EQ(errorOf([&] { files.nextZone(kFile, loc::kSysopNodes); }),
-            (ErrorSeen{errc::kDiskFull, loc::kSysopNodes}));
+  EXPECT_EQ(errorOf([&] { files.nextZone(kFile, loc::kSysopNode1Label); }),
+            (ErrorSeen{errc::kDiskFull, loc::kSysopNode1Label}));
 }
 
 // ---- Devices ----
 
 TEST_F(FileTableTest, NullDeviceSwallowsOutputAndReadsEmpty) {
   files.openOutput(kFile, "null:", loc::kSysopOpen);
-  files.writeText(kFile, "gone", loc::kSysopNodes);
-  files.endLine(kFile, loc::kSysopNodes);
+  files.writeText(kFile, "gone", loc::kSysopNode1Label);
+  files.endLine(kFile, loc::kSysopNode1Label);
   files.closeFile(kFile);
   files.openInput(kFile, "NULL:anything", loc::kLogOpen);
   EXPECT_TRUE(files.atEnd(kFile, loc::kLogAtEnd));
@@ -515,10 +515,10 @@ TEST_F(FileTableTest, NullDeviceSwallowsOutputAndReadsEmpty) {
 
 TEST_F(FileTableTest, ScreenDeviceWritesThroughTheConsole) {
   files.openOutput(kFile, "Scrn:", loc::kBulletinOpen);
-  files.writeText(kFile, "Hi", loc::kBulletinTitle);
-  files.writeNumber(kFile, 7, loc::kBulletinTitle);
-  files.nextZone(kFile, loc::kBulletinTitle);
-  files.endLine(kFile, loc::kBulletinTitle);
+  files.writeText(kFile, "Hi", loc::kBulletinTitleStart);
+  files.writeNumber(kFile, 7, loc::kBulletinTitleStart);
+  files.nextZone(kFile, loc::kBulletinTitleStart);
+  files.endLine(kFile, loc::kBulletinTitleStart);
   EXPECT_EQ(screen, "Hi 7 " + std::string(9, ' ') + "\r\n");
   EXPECT_EQ(fs.opens, 0);
   files.closeFile(kFile);

@@ -15,7 +15,7 @@ namespace {
 using testing::errorOf;
 using testing::ErrorSeen;
 
-constexpr Location kLoc = loc::kBulletinScale;
+constexpr Location kLoc = loc::kBulletinLabel;
 const ErrorSeen kOverflowHere{errc::kOverflow, kLoc};
 
 TEST(CheckedIntegerTest, ExactInsideTheRangeOverflowOutside) {

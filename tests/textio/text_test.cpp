@@ -18,7 +18,7 @@ using namespace std::string_literals;
 using testing::errorOf;
 using testing::ErrorSeen;
 
-constexpr Location kLoc = loc::kBulletinAxis;
+constexpr Location kLoc = loc::kBulletinBottomJoin;
 
 TEST(TextTest, LengthCountsEveryByte) {
   EXPECT_EQ(textLength(""), 0);
