@@ -115,26 +115,31 @@ std::unique_ptr<FileTable::Entry> FileTable::newEntry(int16_t fileNumber, const 
 
   OsStatus status;
   bool needsHandle = true;
-  switch (device) {
-    case Device::kNone: {
-      std::string path = fs_.resolveName(capitalized);
-      if (forOutput) {
-        status = fs_.createForWriting(path, entry->handle);
-      } else {
-        status = fs_.openForReading(path, entry->handle, entry->unreadSize);
+  try {  // the name's resolution takes memory too
+    switch (device) {
+      case Device::kNone: {
+        std::string path = fs_.resolveName(capitalized);
+        if (forOutput) {
+          status = fs_.createForWriting(path, entry->handle);
+        } else {
+          status = fs_.openForReading(path, entry->handle, entry->unreadSize);
+        }
+        break;
       }
-      break;
+      case Device::kNull:
+        needsHandle = false;
+        entry->dataEnded = true;
+        break;
+      case Device::kScreen:
+        needsHandle = false;
+        break;
+      default:
+        status = fs_.openDevice(device, forOutput, entry->handle, entry->unreadSize);
+        break;
     }
-    case Device::kNull:
-      needsHandle = false;
-      entry->dataEnded = true;
-      break;
-    case Device::kScreen:
-      needsHandle = false;
-      break;
-    default:
-      status = fs_.openDevice(device, forOutput, entry->handle, entry->unreadSize);
-      break;
+  } catch (...) {
+    release(*entry);
+    throw;
   }
   if (status.failed()) {
     release(*entry);
@@ -160,7 +165,12 @@ void FileTable::release(Entry& entry) {
 }
 
 void FileTable::openInput(int16_t fileNumber, const Text& name, Location loc) {
-  std::unique_ptr<Entry> entry = newEntry(fileNumber, name, false, loc);
+  std::unique_ptr<Entry> entry;
+  try {
+    entry = newEntry(fileNumber, name, false, loc);
+  } catch (const std::bad_alloc&) {
+    raiseRunTimeError(errc::kOutOfStringSpace, loc);
+  }
   try {
     // A disk file's first block is read at once; a device is read when it is first asked.
     if (entry->device == Device::kNone) fill(*entry, loc);
@@ -175,7 +185,12 @@ void FileTable::openInput(int16_t fileNumber, const Text& name, Location loc) {
 }
 
 void FileTable::openOutput(int16_t fileNumber, const Text& name, Location loc) {
-  std::unique_ptr<Entry> entry = newEntry(fileNumber, name, true, loc);
+  std::unique_ptr<Entry> entry;
+  try {
+    entry = newEntry(fileNumber, name, true, loc);
+  } catch (const std::bad_alloc&) {
+    raiseRunTimeError(errc::kOutOfStringSpace, loc);
+  }
   try {
     open_.emplace(fileNumber, std::move(entry));
   } catch (const std::bad_alloc&) {
@@ -434,7 +449,13 @@ void FileTable::nextZone(int16_t fileNumber, Location loc) {
 }
 
 void FileTable::endLine(int16_t fileNumber, Location loc) {
-  writeItem(fileNumber, "\r\n", 2, loc);
+  // The screen makes a line end of a carriage return and of a line feed alike, so it is given
+  // one: a file written to "SCRN:" looks as it does when typed.
+  if (outputEntry(fileNumber, loc).device == Device::kScreen) {
+    writeItem(fileNumber, "\r", 1, loc);
+  } else {
+    writeItem(fileNumber, "\r\n", 2, loc);
+  }
   outputEntry(fileNumber, loc).column = 0;
 }
 

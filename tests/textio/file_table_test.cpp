@@ -11,6 +11,7 @@
 
 #include "support/refused_allocations.h"
 #include "support/scratch_dir.h"
+#include "textio/console.h"
 #include "textio/fake_file_system.h"
 #include "textio/locations.h"
 #include "textio/run_memory.h"
@@ -176,6 +177,26 @@ TEST_F(FileTableTest, ReusedFieldKeepsItsStorage) {
   }
   EXPECT_EQ(seen,
             (std::vector<std::string>{"first line", "second", std::string(255, 'x'), "", "last"}));
+}
+
+TEST_F(FileTableTest, NoMemoryForTheFileNameIsError14) {
+  const Text name(200, 'n');
+  fs.files[std::string(200, 'N')] = "line\r\n";
+  for (bool forOutput : {false, true}) {
+    ErrorSeen seen;
+    {
+      testing::RefusedAllocations refused(150);  // the name in capitals cannot be made
+      seen = errorOf([&] {
+        forOutput ? files.openOutput(kFile, name, loc::kSysopOpen)
+                  : files.openInput(kFile, name, loc::kLogOpen);
+      });
+    }
+    EXPECT_EQ(seen.code, errc::kOutOfStringSpace) << forOutput;
+    // Nothing stays open: the number can be opened again.
+    files.openInput(kFile, name, loc::kLogOpen);
+    EXPECT_EQ(files.readTextField(kFile, loc::kLogRead), "line");
+    files.closeFile(kFile);
+  }
 }
 
 TEST_F(FileTableTest, NoMemoryForTheFieldIsError14) {
@@ -519,7 +540,7 @@ TEST_F(FileTableTest, ScreenDeviceWritesThroughTheConsole) {
   files.writeNumber(kFile, 7, loc::kBulletinTitleStart);
   files.nextZone(kFile, loc::kBulletinTitleStart);
   files.endLine(kFile, loc::kBulletinTitleStart);
-  EXPECT_EQ(screen, "Hi 7 " + std::string(9, ' ') + "\r\n");
+  EXPECT_EQ(screen, "Hi 7 " + std::string(9, ' ') + "\r");  // one line end on the screen
   EXPECT_EQ(fs.opens, 0);
   files.closeFile(kFile);
   // The screen cannot be read, the keyboard cannot be written.
@@ -527,6 +548,21 @@ TEST_F(FileTableTest, ScreenDeviceWritesThroughTheConsole) {
             (ErrorSeen{errc::kBadFileMode, loc::kLogOpen}));
   EXPECT_EQ(errorOf([&] { files.openOutput(kFile, "KYBD:", loc::kSysopOpen); }),
             (ErrorSeen{errc::kBadFileMode, loc::kSysopOpen}));
+}
+
+TEST(ScreenDeviceTest, LinesWrittenToTheScreenAreNotDoubleSpaced) {
+  testing::FakeFileSystem fs;
+  NullScreenBackend backend;
+  Console console(backend, 80, CursorPosition{1, 1});
+  FileTable files(fs, [&console](std::string_view bytes) { console.writeCharacters(bytes); });
+  files.openOutput(1, "SCRN:", loc::kBulletinOpen);
+  for (const char* line : {"first", "second"}) {
+    files.writeText(1, line, loc::kBulletinRowWrite);
+    files.endLine(1, loc::kBulletinRowEnd);
+  }
+  EXPECT_EQ(console.rowText(1).substr(0, 6), "first ");
+  EXPECT_EQ(console.rowText(2).substr(0, 7), "second ");
+  EXPECT_EQ(console.cursor(), (CursorPosition{3, 1}));
 }
 
 TEST_F(FileTableTest, KeyboardIsReadUntilItGivesNoMore) {
