@@ -1,5 +1,6 @@
 #include "analysis/caller_log_scanner.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "textio/byte_search.h"
@@ -67,11 +68,12 @@ class MarkerLookahead {
     next_ = find(0);
   }
 
-  /// Records the markers of `field` (read after the last update).
-  void scan(std::string_view field, CallTally& tally, Console& console) {
+  /// Records the markers of `field` (read after the last update). Gives back the end of the
+  /// next marker: a field of this block that ends before it holds no marker.
+  const char* scan(std::string_view field, CallTally& tally, Console& console) {
     if (!FileTable::fieldWithin(field, buffered_)) {
       scanField(field, tally, console);  // a copied field: search it on its own
-      return;
+      return quietUntil();
     }
     const std::size_t begin = static_cast<std::size_t>(field.data() - buffered_.bytes.data());
     const std::size_t end = begin + field.size();
@@ -85,9 +87,15 @@ class MarkerLookahead {
       }
       next_ = find(next_ + 1);
     }
+    return quietUntil();
   }
 
  private:
+  const char* quietUntil() const {
+    const std::size_t end = std::min(next_ + kCallMarker.size() - 1, buffered_.bytes.size());
+    return buffered_.bytes.data() + end;
+  }
+
   std::size_t find(std::size_t from) const {
     return from + bytes::findText(buffered_.bytes.substr(from), kCallMarker);
   }
@@ -138,7 +146,7 @@ void scanCallerLog(const Text& callerLogPath, CallTally& tally, FileTable& files
       [](void* context, std::string_view field, const FileTable::BufferedInput& before) {
         Scan& s = *static_cast<Scan*>(context);
         s.markers.update(before);
-        s.markers.scan(field, s.tally, s.console);
+        return s.markers.scan(field, s.tally, s.console);
       },
       &scan);
   files.closeFile(kFileNumber);

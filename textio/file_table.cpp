@@ -405,10 +405,18 @@ Real FileTable::readNumericField(int16_t fileNumber, Location loc) {
 void FileTable::forEachTextField(int16_t fileNumber, Location atEndLoc, Location readLoc,
                                  FieldVisitor visit, void* context) {
   Entry& e = inputEntry(fileNumber, atEndLoc);
+  const char* quietUntil = nullptr;
+  uint32_t quietBlock = 0;
   while (fill(e, atEndLoc)) {
     const BufferedInput before{std::string_view(e.block + e.position, e.blockLength - e.position),
                                e.blocksFilled};
-    visit(context, readTextFieldView(e, readLoc), before);
+    const std::string_view field = readTextFieldView(e, readLoc);
+    if (quietUntil != nullptr && before.block == quietBlock && fieldWithin(field, before) &&
+        field.data() + field.size() <= quietUntil) {
+      continue;
+    }
+    quietUntil = visit(context, field, before);
+    quietBlock = before.block;
   }
 }
 

@@ -58,12 +58,14 @@ class FileTable {
   }
 
   /// Called with each field of forEachTextField (valid during the call) and the bytes that were
-  /// buffered ahead of it. It must not use the file itself.
-  using FieldVisitor = void (*)(void* context, std::string_view field,
-                                const BufferedInput& bufferedBefore);
+  /// buffered ahead of it. It must not use the file itself. It gives back a place in those
+  /// bytes, or nullptr: fields of the same block that were not copied and end at or before
+  /// that place hold nothing for it and are not handed over.
+  using FieldVisitor = const char* (*)(void* context, std::string_view field,
+                                       const BufferedInput& bufferedBefore);
   /// Reads the file's remaining fields to its end: asks atEnd before each read (with
-  /// `atEndLoc`), then reads the field as readTextField does, without a copy (with `readLoc`) and hands it to
-  /// `visit`. The same as that loop written out, without three calls per field.
+  /// `atEndLoc`), then reads the field as readTextField does, without a copy (with `readLoc`),
+  /// and hands it to `visit`. The same as that loop written out, without three calls per field.
   void forEachTextField(int16_t fileNumber, Location atEndLoc, Location readLoc,
                         FieldVisitor visit, void* context);
 

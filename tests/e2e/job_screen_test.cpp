@@ -45,7 +45,15 @@ class ScreenTest : public ::testing::Test, public JobFixture {
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
   void TearDown() override {
-    if (!socket_.empty()) std::system((tmuxCommand() + "kill-server 2>/dev/null").c_str());
+    if (socket_.empty()) return;
+    // The server leaves its socket file behind: it goes too.
+    std::string path = outputOf(tmuxCommand() + "display-message -p '#{socket_path}' 2>/dev/null");
+    while (!path.empty() && path.back() == '\n') path.pop_back();
+    std::system((tmuxCommand() + "kill-server 2>/dev/null").c_str());
+    if (!path.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
   }
 
   std::vector<std::string> screenOfRun(const std::string& comspec) {
