@@ -1,7 +1,6 @@
 #include "analysis/caller_log_scanner.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "textio/byte_search.h"
 #include "textio/int16_math.h"
@@ -12,8 +11,6 @@ namespace callstats {
 
 namespace {
 
-// The run keeps at most one file open, always as number 1.
-constexpr int16_t kFileNumber = 1;
 constexpr int16_t kProgressRow = 2;
 
 // Where one value of an entry stands behind the marker, and the locations of its three steps.
@@ -42,16 +39,22 @@ int16_t entryValue(std::string_view field, int16_t position, const EntryValue& w
                       what.value);
 }
 
+// Records the entry whose marker starts `offset` bytes into `field`. Gives the offset where the
+// search goes on: the position behind the marker's first character.
+std::size_t recordMarkerAt(std::string_view field, std::size_t offset, CallTally& tally,
+                           Console& console) {
+  const auto position = static_cast<int16_t>(offset + 1);
+  recordCallEntry(field, position, tally, console);
+  return static_cast<std::size_t>(checkedAdd(position, 1, loc::kLogMarkerPosition) - 1);
+}
+
 // Records every marker of `field`, positions in rising order.
 void scanField(std::string_view field, CallTally& tally, Console& console) {
   std::size_t from = 0;
   for (;;) {
     const std::size_t at = bytes::findText(field.substr(from), kCallMarker) + from;
     if (at >= field.size()) return;
-    const auto position = static_cast<int16_t>(at + 1);
-    recordCallEntry(field, position, tally, console);
-    // The scan goes on at the position behind the marker's first character.
-    from = static_cast<std::size_t>(checkedAdd(position, 1, loc::kLogMarkerPosition) - 1);
+    from = recordMarkerAt(field, at, tally, console);
   }
 }
 
@@ -60,10 +63,10 @@ void scanField(std::string_view field, CallTally& tally, Console& console) {
 // its fields, and a field is looked at only when a marker lies in it.
 class MarkerLookahead {
  public:
-  /// Takes the buffered bytes before a read; a new block is searched afresh.
+  /// Takes the buffered bytes before a read; a new block is searched afresh. (Blocks are counted
+  /// from 1, so the first one is new too.)
   void update(const FileTable::BufferedInput& buffered) {
-    if (valid_ && buffered.block == buffered_.block) return;
-    valid_ = true;
+    if (buffered.block == buffered_.block) return;
     buffered_ = buffered;
     next_ = find(0);
   }
@@ -80,12 +83,8 @@ class MarkerLookahead {
     // Markers before the field lie in fields seen already (or across a field's 255-character
     // end, which is no marker); one that runs past the field's end is none of its own.
     while (next_ + kCallMarker.size() <= end) {
-      if (next_ >= begin) {
-        const auto position = static_cast<int16_t>(next_ - begin + 1);
-        recordCallEntry(field, position, tally, console);
-        checkedAdd(position, 1, loc::kLogMarkerPosition);
-      }
-      next_ = find(next_ + 1);
+      next_ = next_ >= begin ? find(begin + recordMarkerAt(field, next_ - begin, tally, console))
+                             : find(next_ + 1);
     }
     return quietUntil();
   }
@@ -100,7 +99,6 @@ class MarkerLookahead {
     return from + bytes::findText(buffered_.bytes.substr(from), kCallMarker);
   }
 
-  bool valid_ = false;
   FileTable::BufferedInput buffered_;
   std::size_t next_ = 0;  // where the next marker begins, or the size of the bytes
 };
@@ -134,7 +132,7 @@ void recordCallEntry(std::string_view field, int16_t position, CallTally& tally,
 
 void scanCallerLog(const Text& callerLogPath, CallTally& tally, FileTable& files,
                    Console& console) {
-  files.openInput(kFileNumber, callerLogPath, loc::kLogOpen);
+  files.openInput(kRunFileNumber, callerLogPath, loc::kLogOpen);
   // The end is asked before each read: the field read last is scanned like every other.
   struct Scan {
     MarkerLookahead markers;
@@ -142,14 +140,14 @@ void scanCallerLog(const Text& callerLogPath, CallTally& tally, FileTable& files
     Console& console;
   } scan{{}, tally, console};
   files.forEachTextField(
-      kFileNumber, loc::kLogAtEnd, loc::kLogRead,
+      kRunFileNumber, loc::kLogAtEnd, loc::kLogRead,
       [](void* context, std::string_view field, const FileTable::BufferedInput& before) {
         Scan& s = *static_cast<Scan*>(context);
         s.markers.update(before);
         return s.markers.scan(field, s.tally, s.console);
       },
       &scan);
-  files.closeFile(kFileNumber);
+  files.closeFile(kRunFileNumber);
 }
 
 }  // namespace callstats

@@ -8,9 +8,6 @@ namespace callstats {
 
 namespace {
 
-// The run keeps at most one file open, always as number 1.
-constexpr int16_t kFileNumber = 1;
-
 // The speed lines' labels, in `BaudClass` order.
 constexpr std::array<std::string_view, kBaudClassCount> kSpeedLabels = {
     " Local calls :",    " 300 baud calls :", "1200 baud calls :",
@@ -41,31 +38,31 @@ Text slotLabel(int16_t slot) {
 }
 
 void writeSysopReport(const CallTally& tally, FileTable& files) {
-  files.openOutput(kFileNumber, Text(kSysopReportName), loc::kSysopOpen);
+  files.openOutput(kRunFileNumber, Text(kSysopReportName), loc::kSysopOpen);
 
-  files.writeText(kFileNumber, "Node 1 calls : ", loc::kSysopNode1Label);
-  files.writeNumber(kFileNumber, countOrZero(tally.nodeCalls, 1), loc::kSysopNode1Count);
-  files.writeText(kFileNumber, "  Node 2 calls : ", loc::kSysopNode2Label);
-  files.writeNumber(kFileNumber, countOrZero(tally.nodeCalls, 2), loc::kSysopNode2Count);
-  files.endLine(kFileNumber, loc::kSysopNodesEnd);
+  files.writeText(kRunFileNumber, "Node 1 calls : ", loc::kSysopNode1Label);
+  files.writeNumber(kRunFileNumber, countOrZero(tally.nodeCalls, 1), loc::kSysopNode1Count);
+  files.writeText(kRunFileNumber, "  Node 2 calls : ", loc::kSysopNode2Label);
+  files.writeNumber(kRunFileNumber, countOrZero(tally.nodeCalls, 2), loc::kSysopNode2Count);
+  files.endLine(kRunFileNumber, loc::kSysopNodesEnd);
 
   for (int16_t c = 0; c < kBaudClassCount; ++c) {
-    files.writeText(kFileNumber, kSpeedLabels[c], loc::kSysopSpeedLabel);
-    files.writeNumber(kFileNumber, tally.baudCalls.at(c), loc::kSysopSpeedCount);
-    files.endLine(kFileNumber, loc::kSysopSpeedEnd);
+    files.writeText(kRunFileNumber, kSpeedLabels[c], loc::kSysopSpeedLabel);
+    files.writeNumber(kRunFileNumber, tally.baudCalls.at(c), loc::kSysopSpeedCount);
+    files.endLine(kRunFileNumber, loc::kSysopSpeedEnd);
   }
 
   for (int16_t slot = 0; slot < kDaySlots; slot += 2) {
-    files.writeText(kFileNumber, slotLabel(slot), loc::kSysopFirstSlotLabel);
-    files.writeNumber(kFileNumber, tally.slotCalls.at(slot), loc::kSysopFirstSlotCount);
-    files.writeText(kFileNumber, "  ", loc::kSysopSlotGap);
-    files.writeText(kFileNumber, slotLabel(static_cast<int16_t>(slot + 1)),
+    files.writeText(kRunFileNumber, slotLabel(slot), loc::kSysopFirstSlotLabel);
+    files.writeNumber(kRunFileNumber, tally.slotCalls.at(slot), loc::kSysopFirstSlotCount);
+    files.writeText(kRunFileNumber, "  ", loc::kSysopSlotGap);
+    files.writeText(kRunFileNumber, slotLabel(static_cast<int16_t>(slot + 1)),
                     loc::kSysopSecondSlotLabel);
-    files.writeNumber(kFileNumber, tally.slotCalls.at(slot + 1), loc::kSysopSecondSlotCount);
-    files.endLine(kFileNumber, loc::kSysopSlotEnd);
+    files.writeNumber(kRunFileNumber, tally.slotCalls.at(slot + 1), loc::kSysopSecondSlotCount);
+    files.endLine(kRunFileNumber, loc::kSysopSlotEnd);
   }
 
-  files.closeFile(kFileNumber);
+  files.closeFile(kRunFileNumber);
 }
 
 }  // namespace callstats

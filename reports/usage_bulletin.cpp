@@ -11,8 +11,6 @@ namespace callstats {
 
 namespace {
 
-// The run keeps at most one file open, always as number 1.
-constexpr int16_t kFileNumber = 1;
 constexpr int16_t kTopRow = kGraphRows + 1;
 constexpr int16_t kUpperLabelRow = 10;
 constexpr int16_t kLowerLabelRow = 5;
@@ -69,8 +67,8 @@ Text joined(std::initializer_list<Text> parts, Location loc) {
 
 // One whole line: its text (at `textLoc`) and its line end (at `endLoc`).
 void writeLine(FileTable& files, const Text& line, Location textLoc, Location endLoc) {
-  files.writeText(kFileNumber, line, textLoc);
-  files.endLine(kFileNumber, endLoc);
+  files.writeText(kRunFileNumber, line, textLoc);
+  files.endLine(kRunFileNumber, endLoc);
 }
 
 }  // namespace
@@ -107,15 +105,15 @@ void writeUsageBulletin(const Text& systemName, const Text& bulletinPath, const 
   }
   const GraphScale scale = computeGraphScale(tally.slotCalls);
 
-  files.openOutput(kFileNumber, bulletinPath, loc::kBulletinOpen);
+  files.openOutput(kRunFileNumber, bulletinPath, loc::kBulletinOpen);
 
   writeLine(files, " ", loc::kBulletinFirstLine, loc::kBulletinFirstLineEnd);
-  files.writeText(kFileNumber, "     Call Statistics Graph for ", loc::kBulletinTitleStart);
-  files.writeText(kFileNumber, systemName, loc::kBulletinTitleName);
-  files.writeText(kFileNumber, ", representing ", loc::kBulletinTitleMiddle);
-  files.writeNumber(kFileNumber, speedTotal, loc::kBulletinTitleTotal);
-  files.writeText(kFileNumber, " Calls", loc::kBulletinTitleCalls);
-  files.endLine(kFileNumber, loc::kBulletinTitleEnd);
+  files.writeText(kRunFileNumber, "     Call Statistics Graph for ", loc::kBulletinTitleStart);
+  files.writeText(kRunFileNumber, systemName, loc::kBulletinTitleName);
+  files.writeText(kRunFileNumber, ", representing ", loc::kBulletinTitleMiddle);
+  files.writeNumber(kRunFileNumber, speedTotal, loc::kBulletinTitleTotal);
+  files.writeText(kRunFileNumber, " Calls", loc::kBulletinTitleCalls);
+  files.endLine(kRunFileNumber, loc::kBulletinTitleEnd);
   writeLine(files,
             joined({"   ", charText(kTopLeft, loc::kBulletinTopLeft),
                     repeatedChar(kFrameWidth, kHorizontal, loc::kBulletinTopEdge),
@@ -148,16 +146,16 @@ void writeUsageBulletin(const Text& systemName, const Text& bulletinPath, const 
 
   for (const auto& speedLine : kSpeedLines) {
     for (size_t i = 0; i < speedLine.size(); ++i) {
-      if (i > 0) files.nextZone(kFileNumber, loc::kBulletinSpeedZone);
-      files.writeText(kFileNumber, speedLine[i].label, loc::kBulletinSpeedLabel);
-      files.writeNumber(kFileNumber,
+      if (i > 0) files.nextZone(kRunFileNumber, loc::kBulletinSpeedZone);
+      files.writeText(kRunFileNumber, speedLine[i].label, loc::kBulletinSpeedLabel);
+      files.writeNumber(kRunFileNumber,
                         tally.baudCalls.at(static_cast<int32_t>(speedLine[i].baudClass)),
                         loc::kBulletinSpeedCount);
     }
-    files.endLine(kFileNumber, loc::kBulletinSpeedEnd);
+    files.endLine(kRunFileNumber, loc::kBulletinSpeedEnd);
   }
 
-  files.closeFile(kFileNumber);
+  files.closeFile(kRunFileNumber);
 }
 
 }  // namespace callstats

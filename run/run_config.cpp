@@ -5,22 +5,17 @@
 
 namespace callstats {
 
-namespace {
-
-// The run keeps at most one file open, always as number 1.
-constexpr int16_t kFileNumber = 1;
-
-}  // namespace
+namespace {}  // namespace
 
 RunConfig readRunConfig(FileTable& files) {
-  files.openInput(kFileNumber, Text(kConfigFileName), loc::kConfigOpen);
+  files.openInput(kRunFileNumber, Text(kConfigFileName), loc::kConfigOpen);
   RunConfig config;
-  config.systemName = files.readTextField(kFileNumber, loc::kConfigSystemName);
-  config.callerLogPath = files.readTextField(kFileNumber, loc::kConfigCallerLog);
-  config.nodeCount = roundToInt16(files.readNumericField(kFileNumber, loc::kConfigNodeCount),
+  config.systemName = files.readTextField(kRunFileNumber, loc::kConfigSystemName);
+  config.callerLogPath = files.readTextField(kRunFileNumber, loc::kConfigCallerLog);
+  config.nodeCount = roundToInt16(files.readNumericField(kRunFileNumber, loc::kConfigNodeCount),
                                   loc::kConfigNodeCountRound);
-  config.bulletinPath = files.readTextField(kFileNumber, loc::kConfigBulletin);
-  files.closeFile(kFileNumber);
+  config.bulletinPath = files.readTextField(kRunFileNumber, loc::kConfigBulletin);
+  files.closeFile(kRunFileNumber);
   return config;
 }
 

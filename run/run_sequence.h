@@ -7,7 +7,7 @@
 
 namespace callstats {
 
-/// Runs steps 1 to 10 of the job: reads CALLPLOT.CFG, creates the node table, clears the
+/// Runs the job: reads CALLPLOT.CFG, creates the node table, clears the
 /// screen and names the caller log on row 1, scans the log (progress on row 2), writes the
 /// completion line, SYSOP.RPT and the bulletin, then runs "CLS" and "TYPE " with the bulletin's
 /// path. A failure is thrown as a RunTimeError; the caller reports it and ends the program.

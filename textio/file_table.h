@@ -16,6 +16,9 @@ namespace callstats {
 
 class RunMemory;
 
+/// The run keeps at most one file open, always under this number.
+inline constexpr int16_t kRunFileNumber = 1;
+
 /// Bytes read from the operating system per read-ahead block.
 inline constexpr int32_t kReadBlockSize = 64 * 1024;
 /// The longest field a read gives.
@@ -43,8 +46,8 @@ class FileTable {
   /// The next numeric field, converted by the number rules.
   Real readNumericField(int16_t fileNumber, Location loc);
   /// The readable bytes that follow the read position and are in memory already, and the number
-  /// of the read-ahead block that holds them (it changes with every refill). The next fields are
-  /// runs of these bytes, so a caller can search ahead of its reads.
+  /// of the read-ahead block that holds them (counted from 1; it changes with every refill). The
+  /// next fields are runs of these bytes, so a caller can search ahead of its reads.
   struct BufferedInput {
     std::string_view bytes;
     uint32_t block = 0;
@@ -66,8 +69,8 @@ class FileTable {
   /// Reads the file's remaining fields to its end: asks atEnd before each read (with
   /// `atEndLoc`), then reads the field as readTextField does, without a copy (with `readLoc`),
   /// and hands it to `visit`. The same as that loop written out, without three calls per field.
-  void forEachTextField(int16_t fileNumber, Location atEndLoc, Location readLoc,
-                        FieldVisitor visit, void* context);
+  void forEachTextField(int16_t fileNumber, Location atEndLoc, Location readLoc, FieldVisitor visit,
+                        void* context);
 
   /// True when no unread byte of the readable data remains.
   bool atEnd(int16_t fileNumber, Location loc);
@@ -103,7 +106,7 @@ class FileTable {
   void writeItem(int16_t fileNumber, const char* data, std::size_t length, Location loc);
 
   std::map<int16_t, std::unique_ptr<Entry>> open_;
-  // The entry found last: a scan asks for the same number twice per field.
+  // The entry found last: a run asks for the same number again and again.
   Entry* last_ = nullptr;
   int16_t lastNumber_ = 0;
   FileSystem& fs_;

@@ -184,15 +184,8 @@ void PosixTerminalPort::onSignal(int signal) {
         sendAll(reapply_, reapplyLength_);
       }
       return;
-    case SIGTSTP:
-      if (state_ == kOwned) {
-        if (inWrite_ == 0) sendBuffered();
-        sendAll(restore_, restoreLength_);
-        applyOriginalModes();
-      }
-      actByDefault(SIGTSTP);
-      return;
-    default:  // SIGTERM, SIGHUP, SIGQUIT: give the terminal back, then end by the signal.
+    default:  // SIGTSTP, SIGTERM, SIGHUP, SIGQUIT: give the terminal back, then stop or end
+              // by the signal (after a stop, SIGCONT applies the program's settings again).
       if (state_ == kOwned) {
         if (inWrite_ == 0) sendBuffered();
         sendAll(restore_, restoreLength_);

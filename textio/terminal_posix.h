@@ -103,7 +103,6 @@ class PosixScreen {
 
   int16_t width() const { return width_; }
   CursorPosition startCursor() const { return startCursor_; }
-  bool isTerminal() const { return isTerminal_; }
   ScreenBackend& backend() { return *backend_; }
 
   /// Takes over: echo off, non-canonical input, cursor hidden, scrolling region rows 1 to 24,

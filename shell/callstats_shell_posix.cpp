@@ -1,4 +1,5 @@
 // callstats-shell: the command interpreter that COMSPEC names, for "/C CLS" and "/C TYPE name".
+// Its entry point and standard streams over POSIX descriptors; the commands are shell_commands.
 //
 //   callstats-shell /C command   runs the command and exits (status 0, or 1 when it failed)
 //   callstats-shell              reads commands from standard input, one per line, until EXIT
