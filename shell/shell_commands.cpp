@@ -4,23 +4,13 @@
 #include <array>
 
 #include "textio/cp437.h"
+#include "textio/text.h"
 
 namespace callstats {
 
 namespace {
 
-constexpr char kEndOfData = 26;
 constexpr std::string_view kClearTerminal = "\x1b[H\x1b[2J";
-
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
-  }
-  return true;
-}
 
 bool isScreenControl(unsigned char c) { return c == 7 || c == 8 || c == 9 || c == 10 || c == 13; }
 
@@ -84,12 +74,12 @@ ShellResult runShellCommand(std::string_view line, FileSystem& files, ShellOutpu
   const bool restBlank = rest.find_first_not_of(' ') == std::string_view::npos;
 
   if (verb.empty()) return ShellResult::kDone;
-  if (sameIgnoringCase(verb, "CLS") && restBlank) {
+  if (equalIgnoringAsciiCase(verb, "CLS") && restBlank) {
     if (output.outputIsTerminal()) output.out(kClearTerminal);
     return ShellResult::kDone;
   }
-  if (sameIgnoringCase(verb, "EXIT") && restBlank) return ShellResult::kExit;
-  if (sameIgnoringCase(verb, "TYPE")) return typeFile(rest, files, output);
+  if (equalIgnoringAsciiCase(verb, "EXIT") && restBlank) return ShellResult::kExit;
+  if (equalIgnoringAsciiCase(verb, "TYPE")) return typeFile(rest, files, output);
   output.error("unknown command: " + std::string(command) +
                " (this interpreter knows CLS, TYPE name and EXIT)");
   return ShellResult::kFailed;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "textio/run_time_error.h"
+#include "textio/text.h"
 
 namespace callstats {
 
@@ -89,6 +90,9 @@ inline Device deviceForName(std::string_view capitalized) {
   return Device::kNone;
 }
 
+/// The byte that ends the readable data of a text file: it and what follows are never read.
+inline constexpr char kEndOfData = 26;
+
 /// The longest file name; a longer one is cut.
 inline constexpr std::size_t kMaxFileNameLength = 255;
 
@@ -96,9 +100,7 @@ inline constexpr std::size_t kMaxFileNameLength = 255;
 /// nothing else changed (blanks stay).
 inline std::string capitalizedFileName(std::string_view name) {
   std::string result(name.substr(0, kMaxFileNameLength));
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : result) c = asciiUpper(c);
   return result;
 }
 

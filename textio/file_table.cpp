@@ -14,7 +14,6 @@ namespace callstats {
 
 namespace {
 
-constexpr char kEndOfText = 26;
 constexpr std::size_t kFieldLimit = kMaxFieldLength;
 constexpr int kZoneWidth = 14;
 constexpr char kBlanks[kZoneWidth + 1] = "              ";
@@ -250,7 +249,7 @@ bool FileTable::refill(Entry& e, Location loc) {
       break;
     }
     if (e.unreadSize != kUnknownSize) e.unreadSize -= static_cast<int64_t>(got);
-    if (const void* mark = std::memchr(e.block, kEndOfText, got)) {
+    if (const void* mark = std::memchr(e.block, kEndOfData, got)) {
       got = static_cast<std::size_t>(static_cast<const char*>(mark) - e.block);
       e.dataEnded = true;
     }

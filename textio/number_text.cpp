@@ -24,12 +24,10 @@ constexpr Real kExactPowersOfTen[kMaxExactPower + 1] = {
 
 bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The value of a radix digit: 0-9 and A-Z (either case) stand for 0 to 35; -1 for anything else.
 int radixDigitValue(char c) {
   if (isDecimalDigit(c)) return c - '0';
-  const char upper = upperAscii(c);
+  const char upper = asciiUpper(c);
   if (upper >= 'A' && upper <= 'Z') return upper - 'A' + 10;
   return -1;
 }
@@ -38,7 +36,7 @@ int radixDigitValue(char c) {
 Real parseRadix(std::string_view text, std::size_t i) {
   uint32_t base = 8;
   if (i < text.size()) {
-    switch (upperAscii(text[i])) {
+    switch (asciiUpper(text[i])) {
       case 'B': base = 2; ++i; break;
       case 'H': base = 16; ++i; break;
       case 'O':
@@ -87,7 +85,7 @@ Real parseDecimal(std::string_view text, std::size_t i) {
 
   int writtenExponent = 0;
   if (i < n) {
-    const char letter = upperAscii(text[i]);
+    const char letter = asciiUpper(text[i]);
     if (letter == 'E' || letter == 'D') {
       ++i;
       bool exponentNegative = false;

@@ -37,4 +37,18 @@ Text concatText(const Text& a, const Text& b, Location loc);
 /// Byte-for-byte equality, length included.
 bool textEquals(const Text& a, const Text& b);
 
+/// `c` with a to z turned into A to Z; every other byte unchanged.
+constexpr char asciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+/// Equality when a to z and A to Z count as the same; every other byte must be equal.
+constexpr bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace callstats
