@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "textio/int16_math.h"
-#include "textio/locations.h"
+#include "textio/core/int16_math.h"
+#include "textio/core/locations.h"
 
 namespace callstats {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "textio/int16_table.h"
+#include "textio/core/int16_table.h"
 
 namespace callstats {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "textio/byte_search.h"
-#include "textio/int16_math.h"
-#include "textio/locations.h"
-#include "textio/number_text.h"
+#include "textio/files/byte_search.h"
+#include "textio/core/int16_math.h"
+#include "textio/core/locations.h"
+#include "textio/core/number_text.h"
 
 namespace callstats {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "analysis/call_tally.h"
-#include "textio/console.h"
-#include "textio/file_table.h"
-#include "textio/text.h"
+#include "textio/console/console.h"
+#include "textio/files/file_table.h"
+#include "textio/core/text.h"
 
 namespace callstats {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "textio/console.h"
-#include "textio/plain_log_screen.h"
-#include "textio/terminal_posix.h"
-#include "textio/vt_screen.h"
+#include "textio/console/console.h"
+#include "textio/console/plain_log_screen.h"
+#include "textio/console/terminal_posix.h"
+#include "textio/console/vt_screen.h"
 
 namespace callstats {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "textio/locations.h"
+#include "textio/core/locations.h"
 
 namespace callstats {
 

@@ -3,9 +3,9 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "textio/int16_math.h"
-#include "textio/locations.h"
-#include "textio/number_text.h"
+#include "textio/core/int16_math.h"
+#include "textio/core/locations.h"
+#include "textio/core/number_text.h"
 
 namespace callstats {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "analysis/call_tally.h"
-#include "textio/file_table.h"
-#include "textio/text.h"
+#include "textio/files/file_table.h"
+#include "textio/core/text.h"
 
 namespace callstats {
 

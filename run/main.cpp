@@ -1,8 +1,8 @@
 // The callstats program: the POSIX pieces wired to the portable program.
 #include "run/program.h"
-#include "textio/file_system_posix.h"
-#include "textio/process_posix.h"
-#include "textio/terminal_posix.h"
+#include "textio/files/file_system_posix.h"
+#include "textio/console/process_posix.h"
+#include "textio/console/terminal_posix.h"
 
 int main() {
   callstats::PosixScreen screen;

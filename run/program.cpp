@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "run/run_sequence.h"
-#include "textio/command_shell.h"
-#include "textio/file_table.h"
+#include "textio/console/command_shell.h"
+#include "textio/files/file_table.h"
 
 namespace callstats {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "textio/console.h"
-#include "textio/file_system.h"
-#include "textio/process_launcher.h"
-#include "textio/run_memory.h"
-#include "textio/screen_backend.h"
+#include "textio/console/console.h"
+#include "textio/files/file_system.h"
+#include "textio/console/process_launcher.h"
+#include "textio/files/run_memory.h"
+#include "textio/console/screen_backend.h"
 
 namespace callstats {
 

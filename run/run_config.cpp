@@ -1,7 +1,7 @@
 #include "run/run_config.h"
 
-#include "textio/int16_math.h"
-#include "textio/locations.h"
+#include "textio/core/int16_math.h"
+#include "textio/core/locations.h"
 
 namespace callstats {
 

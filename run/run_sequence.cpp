@@ -5,7 +5,7 @@
 #include "reports/sysop_report.h"
 #include "reports/usage_bulletin.h"
 #include "run/run_config.h"
-#include "textio/locations.h"
+#include "textio/core/locations.h"
 
 namespace callstats {
 

@@ -1,9 +1,9 @@
 // The job, start to end: configuration, node table, scan, both reports, the bulletin shown.
 #pragma once
 
-#include "textio/command_shell.h"
-#include "textio/console.h"
-#include "textio/file_table.h"
+#include "textio/console/command_shell.h"
+#include "textio/console/console.h"
+#include "textio/files/file_table.h"
 
 namespace callstats {
 

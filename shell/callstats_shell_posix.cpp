@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "shell/shell_commands.h"
-#include "textio/file_system_posix.h"
+#include "textio/files/file_system_posix.h"
 
 namespace {
 

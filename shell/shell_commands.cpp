@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "textio/cp437.h"
-#include "textio/text.h"
+#include "textio/console/cp437.h"
+#include "textio/core/text.h"
 
 namespace callstats {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/file_system.h"
+#include "textio/files/file_system.h"
 
 namespace callstats {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
-#include "textio/locations.h"
+#include "textio/core/locations.h"
 
 namespace callstats {
 namespace {

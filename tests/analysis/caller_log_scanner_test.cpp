@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
-#include "textio/file_system_posix.h"
-#include "textio/fake_file_system.h"
-#include "textio/locations.h"
+#include "textio/files/file_system_posix.h"
+#include "textio/files/fake_file_system.h"
+#include "textio/core/locations.h"
 
 namespace callstats {
 namespace {

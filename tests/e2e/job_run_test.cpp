@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "job_support.h"
-#include "textio/locations.h"
+#include "textio/core/locations.h"
 
 namespace callstats {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "support/scratch_dir.h"
 #include "terminal_support.h"
-#include "textio/locations.h"
+#include "textio/core/locations.h"
 
 namespace callstats {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "textio/fake_file_system.h"
-#include "textio/locations.h"
+#include "textio/files/fake_file_system.h"
+#include "textio/core/locations.h"
 
 namespace callstats {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/run_time_error.h"
+#include "textio/core/run_time_error.h"
 
 namespace callstats::testing {
 

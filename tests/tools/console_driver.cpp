@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "textio/command_shell.h"
-#include "textio/console.h"
-#include "textio/process_posix.h"
-#include "textio/terminal_posix.h"
+#include "textio/console/command_shell.h"
+#include "textio/console/console.h"
+#include "textio/console/process_posix.h"
+#include "textio/console/terminal_posix.h"
 
 namespace {
 

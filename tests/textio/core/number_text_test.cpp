@@ -1,0 +1,211 @@
+#include "textio/core/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace callstats {
+namespace {
+
+using namespace std::string_literals;
+
+// ---- numberText / printedNumberText ----
+
+TEST(NumberTextTest, SignCharacterThenDigits) {
+  struct Case {
+    int16_t value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, " 0"}, {5, " 5"}, {12, " 12"}, {-5, "-5"}, {32767, " 32767"}, {-32768, "-32768"},
+      {-1, "-1"}, {10000, " 10000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(numberText(c.value), c.text) << c.value;
+    EXPECT_EQ(printedNumberText(c.value), std::string(c.text) + " ") << c.value;
+  }
+}
+
+TEST(NumberTextTest, EveryIntegerReadsBackAsItself) {
+  for (int32_t v = -32768; v <= 32767; ++v) {
+    const Text text = numberText(static_cast<int16_t>(v));
+    ASSERT_TRUE(text.size() >= 2 && text.size() <= 6) << v;
+    ASSERT_EQ(parseLeadingNumber(text), static_cast<Real>(v)) << v;
+    ASSERT_EQ(parseLeadingNumber(printedNumberText(static_cast<int16_t>(v))), static_cast<Real>(v));
+  }
+}
+
+// ---- parseLeadingNumber: values that are exact or rounded once from few digits ----
+
+struct ParseCase {
+  std::string input;
+  Real value;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.input << '"'; }
+
+class ParseLeadingNumberTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseLeadingNumberTest, GivesTheValue) {
+  const ParseCase& c = GetParam();
+  const Real got = parseLeadingNumber(c.input);
+  EXPECT_EQ(got, c.value) << "\"" << c.input << "\" gave " << static_cast<double>(got);
+  EXPECT_FALSE(std::signbit(got) && got == 0) << "minus zero";
+}
+
+// The examples of the number rules, one row each.
+INSTANTIATE_TEST_SUITE_P(Examples, ParseLeadingNumberTest,
+                         ::testing::Values(ParseCase{"14", 14}, ParseCase{"4:", 4},
+                                           ParseCase{" 5", 5}, ParseCase{"2400", 2400},
+                                           ParseCase{" 300", 300}, ParseCase{"   0", 0},
+                                           ParseCase{"9600", 9600}, ParseCase{"1920", 1920},
+                                           ParseCase{"ab", 0}, ParseCase{"", 0},
+                                           ParseCase{"-5", -5}, ParseCase{"+7", 7},
+                                           ParseCase{"2.5", 2.5L}, ParseCase{".5", 0.5L},
+                                           ParseCase{"1 2", 1}, ParseCase{"- 5", 0},
+                                           ParseCase{"1E3", 1000}, ParseCase{"5E", 0},
+                                           ParseCase{"1.2.3", 1.2L}, ParseCase{"&H1F", 31},
+                                           ParseCase{"&17", 15}, ParseCase{"&B102", 2}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Skipping, ParseLeadingNumberTest,
+    ::testing::Values(ParseCase{"\t5", 5}, ParseCase{"\n5", 5}, ParseCase{" \t\n 7x", 7},
+                      ParseCase{"\r5", 0},       // a carriage return is not skipped
+                      ParseCase{" \r5", 0}, ParseCase{"\v5", 0}, ParseCase{"\f5", 0},
+                      ParseCase{" &H10", 16}));
+
+INSTANTIATE_TEST_SUITE_P(
+    DecimalForm, ParseLeadingNumberTest,
+    ::testing::Values(
+        ParseCase{"-", 0}, ParseCase{"+", 0}, ParseCase{".", 0}, ParseCase{"-.", 0},
+        ParseCase{"+-5", 0}, ParseCase{"5-", 5}, ParseCase{"5.", 5}, ParseCase{"-.25", -0.25L},
+        ParseCase{"-0", 0}, ParseCase{"0.000", 0}, ParseCase{"1e3", 1000},
+        ParseCase{"1D3", 1000}, ParseCase{"1d-2", 0.01L}, ParseCase{"2.5E+1", 25},
+        ParseCase{"1E0005", 100000}, ParseCase{"1 E3", 1}, ParseCase{"1E 3", 0},
+        ParseCase{"5E+", 0}, ParseCase{"5E-", 0}, ParseCase{"5Ex", 0}, ParseCase{"E5", 0},
+        ParseCase{"1,5", 1}, ParseCase{"12:30", 12}, ParseCase{"0.1", 0.1L},
+        ParseCase{"3.14159", 3.14159L}, ParseCase{"-32768.5", -32768.5L},
+        // 18 digits still convert, leading zeros count as digits.
+        ParseCase{"999999999999999999", 999999999999999999.0L},
+        ParseCase{"000000000000000001", 1}, ParseCase{"1234567890.12345678", 1234567890.12345678L},
+        ParseCase{"1234567890123456789", 0}, ParseCase{"0000000000000000001", 0},
+        ParseCase{"1.000000000000000000", 0}, ParseCase{".0000000000000000001", 0},
+        ParseCase{"1234567890123456789E-5", 0},
+        // Exponent limits: a written exponent above 324 gives 0, as does k outside -306..306.
+        ParseCase{"1E325", 0}, ParseCase{"1E-325", 0}, ParseCase{"0E400", 0},
+        ParseCase{"1E00000000000000325", 0}, ParseCase{"1E307", 0}, ParseCase{"1E-307", 0},
+        ParseCase{"1.5E308", 0}, ParseCase{".000000000000000001E325", 0},
+        ParseCase{"10E-308", 0}, ParseCase{"999999999999999999E-324", 0}));
+
+INSTANTIATE_TEST_SUITE_P(
+    RadixForm, ParseLeadingNumberTest,
+    ::testing::Values(ParseCase{"&HFFFF", -1}, ParseCase{"&H8000", -32768},
+                      ParseCase{"&H7FFF", 32767}, ParseCase{"&H10000", 0},
+                      ParseCase{"&HFFFFF", 0}, ParseCase{"&hff", 255}, ParseCase{"&Hff", 255},
+                      ParseCase{"&O177777", -1}, ParseCase{"&o17", 15}, ParseCase{"&Q17", 15},
+                      ParseCase{"&q17", 15}, ParseCase{"&177777", -1}, ParseCase{"&200000", 0},
+                      ParseCase{"&B1111", 15}, ParseCase{"&b10", 2}, ParseCase{"&H1G", 1},
+                      ParseCase{"&H 1", 0}, ParseCase{"&", 0}, ParseCase{"&H", 0},
+                      ParseCase{"&B", 0}, ParseCase{"&B2", 0}, ParseCase{"&8", 0},
+                      ParseCase{"&D7", 0},  // D is no selector: base 8, and D is no octal digit
+                      ParseCase{"&-5", 0}, ParseCase{"&H-5", 0}, ParseCase{"-&H5", 0},
+                      ParseCase{"&H0001F", 31}, ParseCase{"&H1.5", 1}, ParseCase{"&H1E3", 483}));
+
+// ---- parseNumberAtStart: the same rules without the skipping step ----
+
+TEST(ParseNumberAtStartTest, SkipsNothing) {
+  EXPECT_EQ(parseNumberAtStart(" 5"), 0);
+  EXPECT_EQ(parseNumberAtStart("\t5"), 0);
+  EXPECT_EQ(parseNumberAtStart("\n5"), 0);
+  EXPECT_EQ(parseNumberAtStart(" &H10"), 0);
+}
+
+TEST(ParseNumberAtStartTest, SameRulesOtherwise) {
+  for (const char* text : {"14", "-5", "+7", "2.5", "1E3", "5E", "1.2.3", "&H1F", "&17", "&B102",
+                           "1234567890123456789", "1E307", "\r5", "ab", "12 3"}) {
+    EXPECT_EQ(parseNumberAtStart(text), parseLeadingNumber(text)) << text;
+  }
+}
+
+TEST(ParseLeadingNumberTest, IgnoresEverythingBehindTheNumber) {
+  // Embedded bytes, 0 included, end the number like any other character.
+  EXPECT_EQ(parseLeadingNumber("42\0" "99"s), 42);
+  EXPECT_EQ(parseLeadingNumber("7\xFF"), 7);
+  EXPECT_EQ(parseLeadingNumber(std::string(300, '0') + "5"), 0);  // too many digits
+}
+
+// ---- Rounding: D x 10^k rounded once for |k| <= 18 ----
+
+// glibc's strtold rounds correctly to nearest-even in the extended format, so it is the
+// reference for the single rounding.
+Real referenceValue(const std::string& text) { return std::strtold(text.c_str(), nullptr); }
+
+TEST(ParseLeadingNumberRoundingTest, MatchesCorrectRoundingForSmallExponents) {
+  std::mt19937_64 random(20240607);
+  for (int n = 0; n < 200000; ++n) {
+    const int digitCount = 1 + static_cast<int>(random() % 18);
+    std::string digits;
+    for (int d = 0; d < digitCount; ++d) digits.push_back(static_cast<char>('0' + random() % 10));
+    // Put a full stop somewhere (or nowhere) and pick an exponent that keeps |k| <= 18.
+    const int fractionDigits = static_cast<int>(random() % (digitCount + 1));
+    const int k = static_cast<int>(random() % 37) - 18;
+    std::string text(random() % 2 ? "-" : "");
+    text.append(digits, 0, digitCount - fractionDigits);
+    if (fractionDigits > 0) text.append(".").append(digits, digitCount - fractionDigits);
+    text.append("E").append(std::to_string(k + fractionDigits));
+    ASSERT_EQ(parseLeadingNumber(text), referenceValue(text)) << text;
+  }
+}
+
+TEST(ParseLeadingNumberRoundingTest, HalfwayProductsRoundToEven) {
+  // For an odd D >= 2^64 / 25 the product D x 100 = (25 D) x 2^2 needs 65 significant bits, its
+  // last one set: it lies exactly halfway between two values of the format, 2^3 times the
+  // integers 12D + (D - 1) / 2 and one more. Rounding twice (or in a shorter format first) would
+  // miss the even one.
+  std::mt19937_64 random(7);
+  const uint64_t lowest = UINT64_MAX / 25 + 1;
+  int roundedUp = 0;
+  int roundedDown = 0;
+  for (int n = 0; n < 2000; ++n) {
+    const uint64_t d = (lowest + random() % (999999999999999999 - lowest)) | 1;
+    const uint64_t below = 12 * d + (d - 1) / 2;
+    const uint64_t even = (below % 2 == 0) ? below : below + 1;
+    (even == below ? roundedDown : roundedUp)++;
+    const Real expected = std::ldexp(static_cast<Real>(even), 3);
+    const std::string text = std::to_string(d).append("E2");
+    ASSERT_EQ(parseLeadingNumber(text), expected) << text;
+    ASSERT_EQ(referenceValue(text), expected) << text;
+  }
+  EXPECT_GT(roundedUp, 0);
+  EXPECT_GT(roundedDown, 0);
+}
+
+// Beyond 10^18 the power of ten comes from the format's power function, which may be one unit
+// of the last bit off; the one rounding of D x 10^k then adds at most half a unit. So the value
+// lies within 2 units of the correctly rounded one.
+TEST(ParseLeadingNumberRoundingTest, LargeExponentsStayWithinTwoUnitsOfTheLastBit) {
+  auto unitsOff = [](Real got, Real reference) {
+    const Real unit = std::nextafter(reference, 2 * reference) - reference;
+    return std::fabs((got - reference) / unit);
+  };
+  for (const char* text :
+       {"1E306", "1E-306", "15E305", "1.5E307", "123456789012345678E288", "9.99E-300", "1E19",
+        "1E-19", "-7E100", "12345E-200", ".000000000000000001E324", "999999999999999999E-288"}) {
+    const Real reference = referenceValue(text);
+    ASSERT_NE(reference, 0) << text;
+    EXPECT_LE(unitsOff(parseLeadingNumber(text), reference), 2) << text;
+  }
+  for (int k = 19; k <= 306; ++k) {
+    for (const std::string sign : {"", "-"}) {
+      const std::string text = std::string("7E").append(sign).append(std::to_string(k));
+      EXPECT_LE(unitsOff(parseLeadingNumber(text), referenceValue(text)), 2) << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace callstats

@@ -1,0 +1,81 @@
+#include "textio/files/byte_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+namespace callstats::bytes {
+namespace {
+
+// The searches against a byte-by-byte reference, on random bytes where the sought ones are
+// frequent, for every length up to a few steps of 64 and at every alignment.
+TEST(ByteSearchTest, MatchesAByteLoop) {
+  std::mt19937 random(26);
+  const char alphabet[] = {',', '\r', '\n', ' ', ' ', 'a', '"', '\t', '\0', '\xff', '\xac'};
+  std::string buffer(400, 'x');
+  for (int round = 0; round < 3000; ++round) {
+    // Few sought bytes in some rounds, so that long stretches without one are searched too.
+    const int rarity = 1 + round % 40;
+    for (char& c : buffer) {
+      c = random() % rarity == 0 ? alphabet[random() % sizeof alphabet] : 'b';
+    }
+    const std::size_t offset = random() % 16;
+    const std::size_t n = random() % (buffer.size() - offset);
+    const char* p = buffer.data() + offset;
+
+    std::size_t expectedEnd = 0;
+    while (expectedEnd < n && p[expectedEnd] != ',' && p[expectedEnd] != '\r' &&
+           p[expectedEnd] != '\n') {
+      ++expectedEnd;
+    }
+    ASSERT_EQ((firstOf<',', '\r', '\n'>(p, n)), expectedEnd) << round;
+
+    std::size_t expectedNumericEnd = 0;
+    while (expectedNumericEnd < n && p[expectedNumericEnd] != ',' && p[expectedNumericEnd] != ' ' &&
+           p[expectedNumericEnd] != '\r' && p[expectedNumericEnd] != '\n') {
+      ++expectedNumericEnd;
+    }
+    ASSERT_EQ((firstOf<',', ' ', '\r', '\n'>(p, n)), expectedNumericEnd) << round;
+
+    // Runs of blanks of every length before the first other byte.
+    const std::size_t blanks = random() % (n + 1);
+    std::fill(buffer.begin() + offset, buffer.begin() + offset + blanks, ' ');
+    std::size_t expectedBlank = 0;
+    while (expectedBlank < n && p[expectedBlank] == ' ') ++expectedBlank;
+    ASSERT_EQ(firstNonBlank(p, p + n) - p, static_cast<std::ptrdiff_t>(expectedBlank)) << round;
+  }
+}
+
+TEST(ByteSearchTest, EmptyRange) {
+  const char text[] = ",";
+  EXPECT_EQ((firstOf<','>(text, 0)), 0u);
+  EXPECT_EQ(firstNonBlank(text, text), text);
+}
+
+// findText against std::string_view::find: texts made of the needle's own letters, so that
+// near misses (first and last byte right, a middle byte wrong) are common, at every length.
+TEST(ByteSearchTest, FindTextMatchesFind) {
+  std::mt19937 random(9);
+  const std::string_view needle = "called at";
+  const char alphabet[] = {'c', 'a', 'l', 'e', 'd', ' ', 't', 'x'};
+  std::string buffer(300, 'x');
+  for (int round = 0; round < 3000; ++round) {
+    for (char& c : buffer) c = alphabet[random() % sizeof alphabet];
+    // Plant the needle now and then, also at the very end.
+    if (round % 3 == 0) {
+      const std::size_t at = random() % (buffer.size() - needle.size() + 1);
+      buffer.replace(at, needle.size(), needle);
+    }
+    const std::size_t offset = random() % 16;
+    const std::string_view hay(buffer.data() + offset, random() % (buffer.size() - offset + 1));
+    const std::size_t expected = std::min(hay.find(needle), hay.size());
+    ASSERT_EQ(findText(hay, needle), expected) << round;
+  }
+  EXPECT_EQ(findText("called a", needle), 8u);  // shorter than the needle
+  EXPECT_EQ(findText("xxcalled at", needle), 2u);
+}
+
+}  // namespace
+}  // namespace callstats::bytes

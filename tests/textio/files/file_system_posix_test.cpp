@@ -1,0 +1,350 @@
+// The file layer over the real POSIX file services, in a scratch directory: errno mapping, name
+// resolution, the read-only rule, devices, and interrupted or failing system calls.
+#include "textio/files/file_system_posix.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+#include "textio/files/file_table.h"
+#include "textio/core/locations.h"
+
+namespace callstats {
+namespace {
+
+namespace fsys = std::filesystem;
+using testing::errorOf;
+using testing::ErrorSeen;
+using testing::readBytes;
+using testing::ScratchDir;
+using testing::writeBytes;
+
+constexpr int16_t kFile = 1;
+
+class PosixFileTest : public ::testing::Test {
+ protected:
+  ErrorSeen openInputError(const Text& name) {
+    ErrorSeen seen = errorOf([&] { files.openInput(kFile, name, loc::kLogOpen); });
+    files.closeFile(kFile);
+    return seen;
+  }
+  ErrorSeen openOutputError(const Text& name) {
+    ErrorSeen seen = errorOf([&] { files.openOutput(kFile, name, loc::kSysopOpen); });
+    files.closeFile(kFile);
+    return seen;
+  }
+  // Every field of the file `name`, read as the log scan does.
+  std::vector<std::string> fieldsOf(const Text& name) {
+    std::vector<std::string> fields;
+    files.openInput(kFile, name, loc::kLogOpen);
+    while (!files.atEnd(kFile, loc::kLogAtEnd)) {
+      fields.push_back(files.readTextField(kFile, loc::kLogRead));
+    }
+    files.closeFile(kFile);
+    return fields;
+  }
+  void writeFile(const Text& name, std::string_view text) {
+    files.openOutput(kFile, name, loc::kSysopOpen);
+    files.writeText(kFile, text, loc::kSysopNode1Label);
+    files.closeFile(kFile);
+  }
+
+  ScratchDir dir;
+  PosixFileSystem fileSystem;
+  FileTable files{fileSystem};
+};
+
+TEST_F(PosixFileTest, OpenErrorsFromTheSystem) {
+  writeBytes("PLAIN.TXT", "x\r\n");
+  fsys::create_directory("LOGS");
+  writeBytes("READONLY.RPT", "keep\r\n");
+  fsys::permissions("READONLY.RPT", fsys::perms::owner_read | fsys::perms::group_read |
+                                        fsys::perms::others_read);  // chmod 0444
+  const ErrorSeen fileNotFound{errc::kFileNotFound, loc::kLogOpen};
+  const ErrorSeen pathNotFoundIn{errc::kPathNotFound, loc::kLogOpen};
+  const ErrorSeen pathNotFoundOut{errc::kPathNotFound, loc::kSysopOpen};
+  const ErrorSeen refusedIn{errc::kAccessRefused, loc::kLogOpen};
+  const ErrorSeen refusedOut{errc::kAccessRefused, loc::kSysopOpen};
+
+  EXPECT_EQ(openInputError("MISSING.LOG"), fileNotFound);
+  EXPECT_EQ(openInputError("LOGS/MISSING.LOG"), fileNotFound);
+  EXPECT_EQ(openInputError("NODIR/CALLERS.LOG"), pathNotFoundIn);
+  EXPECT_EQ(openInputError("LOGS/NODIR/CALLERS.LOG"), pathNotFoundIn);
+  EXPECT_EQ(openInputError("PLAIN.TXT/CALLERS.LOG"), pathNotFoundIn);  // a file on the way
+  EXPECT_EQ(openInputError("LOGS"), refusedIn);  // a directory is no file to read
+  EXPECT_EQ(openInputError("."), refusedIn);
+
+  EXPECT_EQ(openOutputError("NODIR/SYSOP.RPT"), pathNotFoundOut);
+  EXPECT_EQ(openOutputError("LOGS"), refusedOut);
+  // Read-only for everyone: refused before it is emptied, also for root.
+  EXPECT_EQ(openOutputError("READONLY.RPT"), refusedOut);
+  EXPECT_EQ(readBytes("READONLY.RPT"), "keep\r\n");
+  EXPECT_EQ(fieldsOf("READONLY.RPT"), std::vector<std::string>{"keep"});
+  // One write bit is enough to make it writable.
+  fsys::permissions("READONLY.RPT", fsys::perms::owner_write, fsys::perm_options::add);
+  EXPECT_EQ(openOutputError("READONLY.RPT"), ErrorSeen{});
+  EXPECT_EQ(readBytes("READONLY.RPT"), "");
+}
+
+TEST_F(PosixFileTest, FullDiskIsError61) {
+  files.openOutput(kFile, "/dev/full", loc::kBulletinOpen);  // resolves to /dev/full
+  EXPECT_EQ(errorOf([&] { files.writeText(kFile, "x", loc::kBulletinTitleStart); }),
+            (ErrorSeen{errc::kDiskFull, loc::kBulletinTitleStart}));
+  EXPECT_EQ(errorOf([&] { files.endLine(kFile, loc::kBulletinHoursWrite); }),
+            (ErrorSeen{errc::kDiskFull, loc::kBulletinHoursWrite}));
+}
+
+TEST_F(PosixFileTest, OutputReplacesALongerFileAndReadsBack) {
+  writeBytes("SYSOP.RPT", std::string(5000, 'o'));
+  files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
+  files.writeText(kFile, "Node 1 calls : ", loc::kSysopNode1Label);
+  files.writeNumber(kFile, 3, loc::kSysopNode1Label);
+  files.endLine(kFile, loc::kSysopNode1Label);
+  // Nothing is held back: the bytes are in the file before it is closed.
+  EXPECT_EQ(readBytes("SYSOP.RPT"), "Node 1 calls :  3 \r\n");
+  files.closeFile(kFile);
+  EXPECT_EQ(fieldsOf("SYSOP.RPT"), std::vector<std::string>{"Node 1 calls :  3 "});
+  files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
+  files.closeFile(kFile);
+  EXPECT_EQ(readBytes("SYSOP.RPT"), "");
+}
+
+TEST_F(PosixFileTest, ReadsALogLargerThanOneBlock) {
+  std::string bytes;
+  std::vector<std::string> lines;
+  for (int i = 0; bytes.size() < 3 * std::size_t{kReadBlockSize}; ++i) {
+    lines.push_back("Caller " + std::to_string(i) + " called at 12:34");
+    bytes += lines.back() + "\r\n";
+  }
+  writeBytes("CALLERS.LOG", bytes + std::string(1, '\x1a') + "garbage\r\n");
+  EXPECT_EQ(fieldsOf("CALLERS.LOG"), lines);
+}
+
+// ---- File names ----
+
+TEST_F(PosixFileTest, CaseResolution) {
+  struct Case {
+    std::vector<std::string> existing;  // files made first, each holding its own name
+    Text asked;
+    std::string found;
+  };
+  const Case cases[] = {
+      {{"CALLERS.LOG", "callers.log"}, "callers.log", "CALLERS.LOG"},  // capitals first
+      {{"callers.log", "Callers.log"}, "callers.log", "Callers.log"},  // else first in byte order
+      {{"callers.log", "cAllers.log"}, "CALLERS.LOG", "cAllers.log"},
+      {{"Logs/Callers.Log"}, "logs\\callers.log", "Logs/Callers.Log"},  // directories as well
+      {{"LOGS/callers.log", "logs/CALLERS.LOG"}, "Logs/Callers.log", "LOGS/callers.log"},
+      {{"a b .log"}, "A B .LOG", "a b .log"},  // blanks are part of the name
+  };
+  for (const Case& c : cases) {
+    ScratchDir inner;
+    for (const std::string& path : c.existing) {
+      fsys::create_directories(fsys::path(path).parent_path().empty()
+                                   ? fsys::path(".")
+                                   : fsys::path(path).parent_path());
+      writeBytes(path, path + "\r\n");
+    }
+    EXPECT_EQ(fieldsOf(c.asked), std::vector<std::string>{c.found}) << c.asked;
+  }
+}
+
+TEST_F(PosixFileTest, NewFilesGetCapitalNames) {
+  fsys::create_directory("reports");
+  writeFile("reports\\sysop.rpt", "a");
+  writeFile("new bulletin.txt ", "b");
+  EXPECT_EQ(readBytes("reports/SYSOP.RPT"), "a");
+  EXPECT_EQ(readBytes("NEW BULLETIN.TXT "), "b");
+  // An existing file of another case is replaced, not joined by a second one.
+  writeFile("REPORTS/Sysop.Rpt", "c");
+  EXPECT_EQ(readBytes("reports/SYSOP.RPT"), "c");
+  std::vector<std::string> names;
+  for (const auto& entry : fsys::directory_iterator(".")) {
+    names.push_back(entry.path().filename());
+  }
+  for (const auto& entry : fsys::directory_iterator("reports")) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"NEW BULLETIN.TXT ", "SYSOP.RPT", "reports"}));
+}
+
+TEST_F(PosixFileTest, TrailingBlanksAndDrivePrefixesStayInTheName) {
+  writeBytes("CALLERS.LOG", "x\r\n");
+  EXPECT_EQ(openInputError("CALLERS.LOG "), (ErrorSeen{errc::kFileNotFound, loc::kLogOpen}));
+  EXPECT_EQ(openInputError("C:\\CALLERS.LOG"), (ErrorSeen{errc::kPathNotFound, loc::kLogOpen}));
+  EXPECT_EQ(openInputError("C:CALLERS.LOG"), (ErrorSeen{errc::kFileNotFound, loc::kLogOpen}));
+  EXPECT_EQ(resolvePosixName("C:\\BBS\\CALLERS.LOG"), "C:/BBS/CALLERS.LOG");
+  EXPECT_EQ(resolvePosixName("/DEV/NULL"), "/dev/null");
+}
+
+// ---- Devices ----
+
+TEST_F(PosixFileTest, Devices) {
+  // The printers and serial ports are not there.
+  for (const char* name : {"LPT1:", "LPT2:", "LPT3:", "COM1:", "COM2:"}) {
+    EXPECT_EQ(openOutputError(name), (ErrorSeen{errc::kDeviceIoError, loc::kSysopOpen})) << name;
+    EXPECT_EQ(openInputError(name), (ErrorSeen{errc::kDeviceIoError, loc::kLogOpen})) << name;
+  }
+  // NULL: swallows and reads as empty; no file of that name appears.
+  writeFile("NULL:", "gone");
+  EXPECT_EQ(fieldsOf("null:"), std::vector<std::string>{});
+  EXPECT_TRUE(fsys::is_empty("."));
+}
+
+TEST_F(PosixFileTest, KeyboardIsStandardInput) {
+  writeBytes("TYPED", "first\r\nsecond,third\r\n");
+  const int savedStdin = ::dup(STDIN_FILENO);
+  ASSERT_GE(savedStdin, 0);
+  const int typed = ::open("TYPED", O_RDONLY);
+  ASSERT_GE(typed, 0);
+  ::dup2(typed, STDIN_FILENO);
+  ::close(typed);
+  const std::vector<std::string> fields = fieldsOf("KYBD:");
+  ::dup2(savedStdin, STDIN_FILENO);
+  ::close(savedStdin);
+  EXPECT_EQ(fields, (std::vector<std::string>{"first", "second", "third"}));
+}
+
+// ---- System calls that are interrupted or fail ----
+
+// Real system calls, except that the next calls of each kind give the queued errno values.
+class FailingCalls : public PosixCalls {
+ public:
+  std::deque<int> openErrors, readErrors, writeErrors;
+  std::deque<ssize_t> writeLimits;  // the most bytes the next writes take
+  int opens = 0, reads = 0, writes = 0;
+
+  int open(const char* path, int flags, mode_t mode) override {
+    ++opens;
+    if (failNext(openErrors)) return -1;
+    return PosixCalls::open(path, flags, mode);
+  }
+  ssize_t read(int fd, void* buffer, std::size_t count) override {
+    ++reads;
+    if (failNext(readErrors)) return -1;
+    return PosixCalls::read(fd, buffer, count);
+  }
+  ssize_t write(int fd, const void* data, std::size_t count) override {
+    ++writes;
+    if (failNext(writeErrors)) return -1;
+    if (!writeLimits.empty()) {
+      count = std::min(count, static_cast<std::size_t>(writeLimits.front()));
+      writeLimits.pop_front();
+    }
+    return PosixCalls::write(fd, data, count);
+  }
+
+ private:
+  static bool failNext(std::deque<int>& errors) {
+    if (errors.empty()) return false;
+    errno = errors.front();
+    errors.pop_front();
+    return true;
+  }
+};
+
+class PosixCallsTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  FailingCalls calls;
+  PosixFileSystem fileSystem{calls};
+  FileTable files{fileSystem};
+};
+
+TEST_F(PosixCallsTest, InterruptedCallsAreRepeated) {
+  writeBytes("CALLERS.LOG", "abc\r\n");
+  calls.openErrors = {EINTR, EINTR};
+  calls.readErrors = {EINTR};
+  files.openInput(kFile, "CALLERS.LOG", loc::kLogOpen);
+  EXPECT_EQ(calls.opens, 3);
+  EXPECT_EQ(files.readTextField(kFile, loc::kLogRead), "abc");
+  EXPECT_TRUE(files.atEnd(kFile, loc::kLogAtEnd));
+  files.closeFile(kFile);
+
+  calls.openErrors = {EINTR};
+  calls.writeErrors = {EINTR, EINTR, EINTR};
+  files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
+  files.writeText(kFile, "report", loc::kSysopNode1Label);
+  files.closeFile(kFile);
+  EXPECT_EQ(calls.writes, 4);
+  EXPECT_EQ(readBytes("SYSOP.RPT"), "report");
+}
+
+TEST_F(PosixCallsTest, WriteErrorsOfAFullDiskAreError61) {
+  for (int error : {ENOSPC, EDQUOT, EFBIG}) {
+    files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
+    files.writeText(kFile, "kept", loc::kSysopNode1Label);
+    calls.writeErrors = {error};
+    EXPECT_EQ(errorOf([&] { files.writeText(kFile, "lost", loc::kSysopFirstSlotLabel); }),
+              (ErrorSeen{errc::kDiskFull, loc::kSysopFirstSlotLabel}))
+        << error;
+    files.closeFile(kFile);
+    EXPECT_EQ(readBytes("SYSOP.RPT"), "kept");
+  }
+}
+
+TEST_F(PosixCallsTest, WriteTakenInPartIsError61WithThePartKept) {
+  files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
+  files.writeText(kFile, "kept ", loc::kSysopNode1Label);
+  calls.writeLimits = {3};
+  EXPECT_EQ(errorOf([&] { files.writeText(kFile, "partly", loc::kSysopFirstSlotLabel); }),
+            (ErrorSeen{errc::kDiskFull, loc::kSysopFirstSlotLabel}));
+  EXPECT_EQ(calls.writes, 2);  // the rest is not offered again
+  files.closeFile(kFile);
+  EXPECT_EQ(readBytes("SYSOP.RPT"), "kept par");
+}
+
+TEST_F(PosixCallsTest, InputOutputErrorIsADeviceFault) {
+  writeBytes("CALLERS.LOG", "abc\r\n");
+  calls.readErrors = {EIO};
+  EXPECT_EQ(errorOf([&] { files.openInput(kFile, "CALLERS.LOG", loc::kLogOpen); }),
+            (ErrorSeen{errc::kDeviceIoError, loc::kLogOpen}));
+  files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
+  calls.writeErrors = {EIO};
+  EXPECT_EQ(errorOf([&] { files.endLine(kFile, loc::kSysopSpeedLabel); }),
+            (ErrorSeen{errc::kDeviceIoError, loc::kSysopSpeedLabel}));
+}
+
+TEST_F(PosixCallsTest, OpenErrnoMapping) {
+  struct Case {
+    int error;
+    int16_t code;
+  };
+  const Case cases[] = {
+      {ENOTDIR, errc::kPathNotFound},     {ENAMETOOLONG, errc::kPathNotFound},
+      {ELOOP, errc::kPathNotFound},       {EACCES, errc::kAccessRefused},
+      {EPERM, errc::kAccessRefused},      {EISDIR, errc::kAccessRefused},
+      {EROFS, errc::kDiskWriteProtected}, {EMFILE, errc::kTooManyFiles},
+      {ENFILE, errc::kTooManyFiles},      {ENOMEM, errc::kOutOfMemory},
+      {EXDEV, errc::kNotSameDisk},        {EIO, errc::kDeviceIoError},
+      {EINVAL, errc::kInternalError},     {EBUSY, errc::kInternalError},
+  };
+  writeBytes("CALLERS.LOG", "abc\r\n");
+  for (const Case& c : cases) {
+    calls.openErrors = {c.error, c.error};
+    EXPECT_EQ(errorOf([&] { files.openInput(kFile, "CALLERS.LOG", loc::kLogOpen); }),
+              (ErrorSeen{c.code, loc::kLogOpen}))
+        << c.error;
+    EXPECT_EQ(errorOf([&] { files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen); }),
+              (ErrorSeen{c.code, loc::kSysopOpen}))
+        << c.error;
+  }
+  // ENOENT: the parent directory tells a missing file from a missing directory.
+  calls.openErrors = {ENOENT, ENOENT};
+  EXPECT_EQ(errorOf([&] { files.openInput(kFile, "CALLERS.LOG", loc::kLogOpen); }).code,
+            errc::kFileNotFound);
+  EXPECT_EQ(errorOf([&] { files.openOutput(kFile, "NODIR/SYSOP.RPT", loc::kSysopOpen); }).code,
+            errc::kPathNotFound);
+}
+
+}  // namespace
+}  // namespace callstats

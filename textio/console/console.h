@@ -1,0 +1,74 @@
+// The text screen: 25 rows of W cells, the console's own cursor, the keyboard break flag.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "textio/core/run_time_error.h"
+#include "textio/console/screen_backend.h"
+#include "textio/core/text.h"
+
+namespace callstats {
+
+inline constexpr int16_t kScreenRows = 25;
+/// The scrolling area is rows 1 to this row; row 25 lies outside it.
+inline constexpr int16_t kScrollingRows = 24;
+
+/// Thrown by `showText` and `showNumber` when a keyboard break is pending: the program then
+/// ends exactly as at its normal end, with no message.
+struct ProgramBreak {};
+
+struct CursorPosition {
+  int16_t row = 1;     // 1 to 25
+  int16_t column = 1;  // 1 to W
+  friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
+};
+
+/// The screen model. Every change is passed on to the backend, which shows it (a terminal, a
+/// plain log, or nothing in tests). The model starts blank: what the screen held before the
+/// program started is not known to it.
+class Console {
+ public:
+  /// `width` is W (at least 1); `start` is where the system's cursor stands (kept on the screen).
+  Console(ScreenBackend& backend, int16_t width, CursorPosition start);
+
+  int16_t width() const { return width_; }
+  CursorPosition cursor() const { return cursor_; }
+  /// The character in a cell (row 1 to 25, column 1 to W).
+  uint8_t cell(int16_t row, int16_t column) const;
+  /// Row `row` as text, trailing blanks included.
+  std::string_view rowText(int16_t row) const;
+
+  void clearScreen();
+  /// Error 5 when the row is not 1 to 25 or the column not 1 to W.
+  void moveCursor(int16_t row, int16_t column, Location loc);
+  /// Break test, fit rule, then the characters at the cursor.
+  void showText(std::string_view text);
+  void showNumber(int16_t value);
+  void showLineEnd();
+  /// The characters at the cursor with no break test and no fit rule (the error report, the
+  /// screen device).
+  void writeCharacters(std::string_view text);
+
+  void setBreakPending() { breakPending_ = true; }
+  bool breakPending() const { return breakPending_; }
+
+  ScreenBackend& backend() { return backend_; }
+
+ private:
+  void breakTest();
+  void fitText(std::size_t length);
+  /// Puts ordinary characters (no control codes) at the cursor, a line end after column W.
+  void putCharacters(std::string_view chars);
+  void lineEnd();
+  char* rowCells(int16_t row) { return reinterpret_cast<char*>(&cells_[(row - 1) * width_]); }
+
+  ScreenBackend& backend_;
+  int16_t width_;
+  CursorPosition cursor_;
+  std::vector<uint8_t> cells_;
+  bool breakPending_ = false;
+};
+
+}  // namespace callstats

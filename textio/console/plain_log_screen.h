@@ -1,0 +1,35 @@
+// The screen when standard output is not a terminal (a log): plain lines at each hand-over.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "textio/console/console.h"
+#include "textio/console/screen_backend.h"
+#include "textio/console/terminal_port.h"
+
+namespace callstats {
+
+/// Writes no escape sequence ever. At each hand-over (before a command, at the end) it writes, as
+/// plain UTF-8 lines with trailing blanks dropped, every non-blank row whose line differs from the
+/// line that row showed at the previous hand-over, top to bottom. So a log holds what the screen
+/// showed, once, rather than every progress update.
+class PlainLogScreen : public ScreenBackend {
+ public:
+  explicit PlainLogScreen(TerminalPort& port);
+
+  /// The lines that a hand-over writes now (each ended by "\n"); they count as shown afterwards.
+  std::string takeChangedRows(const Console& console);
+
+  bool takeBreakRequest() override { return port_.takeBreakRequest(); }
+  void dropWaitingKeys() override { port_.dropWaitingKeys(); }
+  void beforeCommand(const Console& console) override;
+  void afterCommand() override;
+  void finish(const Console& console) override;
+
+ private:
+  TerminalPort& port_;
+  std::array<std::string, kScreenRows> shown_;
+};
+
+}  // namespace callstats

@@ -1,0 +1,161 @@
+#include "textio/core/number_text.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace callstats {
+
+namespace {
+
+// A decimal mantissa holds at most this many digits; with more the text converts to 0.
+constexpr int kMaxMantissaDigits = 18;
+// A written exponent above this converts to 0.
+constexpr uint32_t kMaxWrittenExponent = 324;
+// The decimal exponent k of D x 10^k must lie within +-kMaxDecimalExponent.
+constexpr int kMaxDecimalExponent = 306;
+// Up to this power the power of ten is exact in the real format (10^18 < 2^60).
+constexpr int kMaxExactPower = 18;
+
+// 10^0 to 10^18, each exact as a Real.
+constexpr Real kExactPowersOfTen[kMaxExactPower + 1] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
+
+bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of a radix digit: 0-9 and A-Z (either case) stand for 0 to 35; -1 for anything else.
+int radixDigitValue(char c) {
+  if (isDecimalDigit(c)) return c - '0';
+  const char upper = asciiUpper(c);
+  if (upper >= 'A' && upper <= 'Z') return upper - 'A' + 10;
+  return -1;
+}
+
+// The radix form; `i` is the position behind the ampersand.
+Real parseRadix(std::string_view text, std::size_t i) {
+  uint32_t base = 8;
+  if (i < text.size()) {
+    switch (asciiUpper(text[i])) {
+      case 'B': base = 2; ++i; break;
+      case 'H': base = 16; ++i; break;
+      case 'O':
+      case 'Q': base = 8; ++i; break;
+      default: break;  // any other character selects base 8 and stays unread
+    }
+  }
+  uint32_t value = 0;
+  bool anyDigit = false;
+  for (; i < text.size(); ++i) {
+    const int digit = radixDigitValue(text[i]);
+    if (digit < 0 || static_cast<uint32_t>(digit) >= base) break;
+    value = value * base + static_cast<uint32_t>(digit);
+    if (value > 0xFFFF) return 0;  // past the 16-bit unsigned range
+    anyDigit = true;
+  }
+  if (!anyDigit) return 0;
+  // The 16 bits read as a signed integer: FFFF is -1.
+  return static_cast<int16_t>(static_cast<uint16_t>(value));
+}
+
+// The decimal form from position `i`.
+Real parseDecimal(std::string_view text, std::size_t i) {
+  const std::size_t n = text.size();
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+
+  uint64_t mantissa = 0;  // D: all digits, the full stop left out
+  std::size_t digitCount = 0;
+  int fractionDigits = 0;
+  auto takeDigit = [&](char c) {
+    if (digitCount < kMaxMantissaDigits) mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+    ++digitCount;
+  };
+  for (; i < n && isDecimalDigit(text[i]); ++i) takeDigit(text[i]);
+  if (i < n && text[i] == '.') {
+    for (++i; i < n && isDecimalDigit(text[i]); ++i) {
+      takeDigit(text[i]);
+      if (digitCount <= kMaxMantissaDigits) ++fractionDigits;
+    }
+  }
+  if (digitCount == 0) return 0;
+
+  int writtenExponent = 0;
+  if (i < n) {
+    const char letter = asciiUpper(text[i]);
+    if (letter == 'E' || letter == 'D') {
+      ++i;
+      bool exponentNegative = false;
+      if (i < n && (text[i] == '+' || text[i] == '-')) {
+        exponentNegative = text[i] == '-';
+        ++i;
+      }
+      uint32_t exponent = 0;
+      bool anyExponentDigit = false;
+      for (; i < n && isDecimalDigit(text[i]); ++i) {
+        anyExponentDigit = true;
+        exponent = exponent * 10 + static_cast<uint32_t>(text[i] - '0');
+        if (exponent > kMaxWrittenExponent) return 0;
+      }
+      if (!anyExponentDigit) return 0;  // "5E": the whole number is 0
+      writtenExponent = exponentNegative ? -static_cast<int>(exponent) : static_cast<int>(exponent);
+    }
+  }
+
+  if (digitCount > kMaxMantissaDigits) return 0;
+  const int k = writtenExponent - fractionDigits;
+  if (k < -kMaxDecimalExponent || k > kMaxDecimalExponent) return 0;
+  if (mantissa == 0) return 0;
+
+  // D is exact (at most 18 digits < 2^60) and so is 10^|k| up to 10^18: one multiplication or
+  // division then rounds D x 10^k once, to nearest with ties to even.
+  const Real d = static_cast<Real>(mantissa);
+  Real value;
+  if (k >= 0) {
+    value = d * (k <= kMaxExactPower ? kExactPowersOfTen[k] : std::pow(10.0L, static_cast<Real>(k)));
+  } else {
+    value = d / (-k <= kMaxExactPower ? kExactPowersOfTen[-k] : std::pow(10.0L, static_cast<Real>(-k)));
+  }
+  return negative ? -value : value;
+}
+
+Real parseFrom(std::string_view text, std::size_t i) {
+  if (i < text.size() && text[i] == '&') return parseRadix(text, i + 1);
+  return parseDecimal(text, i);
+}
+
+}  // namespace
+
+Text numberText(int16_t value) {
+  // At most 6 characters: the text stays inside the string's own buffer, so this cannot run out
+  // of memory.
+  char buffer[8];
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  int32_t magnitude = value < 0 ? -static_cast<int32_t>(value) : value;
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  *--p = value < 0 ? '-' : ' ';
+  return Text(p, end);
+}
+
+Text printedNumberText(int16_t value) {
+  Text text = numberText(value);
+  text.push_back(' ');
+  return text;
+}
+
+Real parseLeadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+  return parseFrom(text, i);
+}
+
+Real parseNumberAtStart(std::string_view text) { return parseFrom(text, 0); }
+
+}  // namespace callstats

@@ -1,0 +1,65 @@
+// The file services of a POSIX system (Linux): file descriptors, errno and directory listings.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "textio/files/file_system.h"
+
+namespace callstats {
+
+/// The status for an errno value of a failed open, read or write (EINTR never reaches here).
+/// ENOENT gives file-not-found; openForReading and createForWriting look at the parent directory
+/// to tell a missing directory (path-not-found) from it.
+OsStatus osStatusForErrno(int error);
+
+/// As osStatusForErrno for a failed open of `path`: ENOENT alone does not tell a missing file
+/// from a missing directory on the way, so the parent directory decides.
+OsStatus osStatusForOpenError(int error, const std::string& path);
+
+/// The path on this system for a DOS-style name: "\" and "/" both separate components, and each
+/// component is looked up in what exists: its own spelling when that exists, else the first
+/// directory entry in byte order that equals it ignoring ASCII case, else its own spelling (a
+/// file still to be created). Nothing else changes: blanks stay, "C:" is not translated.
+std::string resolvePosixName(std::string_view name);
+
+/// The system calls that PosixFileSystem makes on descriptors, one thin wrapper each, so that
+/// tests can make them fail (EINTR, EIO, ENOSPC) without a broken disk. A failing call returns
+/// -1 and sets errno, as the real one does.
+class PosixCalls {
+ public:
+  virtual ~PosixCalls() = default;
+  virtual int open(const char* path, int flags, mode_t mode);
+  virtual ssize_t read(int fd, void* buffer, std::size_t count);
+  virtual ssize_t write(int fd, const void* data, std::size_t count);
+  virtual int close(int fd);
+};
+
+/// The real file services over file descriptors. EINTR is retried, never reported.
+class PosixFileSystem : public FileSystem {
+ public:
+  /// The file services over the real system calls.
+  PosixFileSystem();
+  /// The file services over `calls` (tests).
+  explicit PosixFileSystem(PosixCalls& calls) : calls_(calls) {}
+
+  std::string resolveName(std::string_view name) override;
+  OsStatus openForReading(const std::string& path, FileHandle& handle, int64_t& size) override;
+  OsStatus createForWriting(const std::string& path, FileHandle& handle) override;
+  /// The keyboard is the program's standard input; printers and serial ports are not there
+  /// (device fault unknown unit, error 57).
+  OsStatus openDevice(Device device, bool forWriting, FileHandle& handle, int64_t& size) override;
+  OsStatus read(FileHandle handle, char* buffer, std::size_t capacity, std::size_t& got) override;
+  OsStatus write(FileHandle handle, const char* data, std::size_t length,
+                 std::size_t& taken) override;
+  OsStatus close(FileHandle handle) override;
+
+ private:
+  int openRetrying(const std::string& path, int flags, mode_t mode = 0);
+
+  PosixCalls& calls_;
+};
+
+}  // namespace callstats

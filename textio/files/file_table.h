@@ -1,0 +1,117 @@
+// Sequential text files by file number: field-oriented reading, item-oriented writing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string_view>
+
+#include "textio/files/file_system.h"
+#include "textio/core/int16_math.h"
+#include "textio/core/text.h"
+
+namespace callstats {
+
+class RunMemory;
+
+/// The run keeps at most one file open, always under this number.
+inline constexpr int16_t kRunFileNumber = 1;
+
+/// Bytes read from the operating system per read-ahead block.
+inline constexpr int32_t kReadBlockSize = 64 * 1024;
+/// The longest field a read gives.
+inline constexpr int32_t kMaxFieldLength = 255;
+
+/// The open files of the run, keyed by file number. Every operation that fails raises a
+/// RunTimeError with the caller's location.
+class FileTable {
+ public:
+  /// `screen` receives what is written to the "SCRN:" device.
+  explicit FileTable(FileSystem& fs, std::function<void(std::string_view)> screen = {});
+  /// As above; the read-ahead block of an input file is the file buffer that `memory` reserved.
+  FileTable(FileSystem& fs, RunMemory& memory, std::function<void(std::string_view)> screen = {});
+  ~FileTable();
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  void openInput(int16_t fileNumber, const Text& name, Location loc);
+  void openOutput(int16_t fileNumber, const Text& name, Location loc);
+
+  /// The next field: a line, or the part of it up to an unquoted comma, at most 255 characters.
+  Text readTextField(int16_t fileNumber, Location loc);
+  /// As above, into `field` (its storage is reused: no allocation per field).
+  void readTextField(int16_t fileNumber, Text& field, Location loc);
+  /// The next numeric field, converted by the number rules.
+  Real readNumericField(int16_t fileNumber, Location loc);
+  /// The readable bytes that follow the read position and are in memory already, and the number
+  /// of the read-ahead block that holds them (counted from 1; it changes with every refill). The
+  /// next fields are runs of these bytes, so a caller can search ahead of its reads.
+  struct BufferedInput {
+    std::string_view bytes;
+    uint32_t block = 0;
+  };
+  /// True when `field`, read after `buffered` was taken, lies within those bytes: it was not
+  /// copied and is a run of them.
+  static bool fieldWithin(std::string_view field, const BufferedInput& buffered) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffered.bytes.data());
+    const auto at = reinterpret_cast<std::uintptr_t>(field.data());
+    return at >= begin && at + field.size() <= begin + buffered.bytes.size();
+  }
+
+  /// Called with each field of forEachTextField (valid during the call) and the bytes that were
+  /// buffered ahead of it. It must not use the file itself. It gives back a place in those
+  /// bytes, or nullptr: fields of the same block that were not copied and end at or before
+  /// that place hold nothing for it and are not handed over.
+  using FieldVisitor = const char* (*)(void* context, std::string_view field,
+                                       const BufferedInput& bufferedBefore);
+  /// Reads the file's remaining fields to its end: asks atEnd before each read (with
+  /// `atEndLoc`), then reads the field as readTextField does, without a copy (with `readLoc`),
+  /// and hands it to `visit`. The same as that loop written out, without three calls per field.
+  void forEachTextField(int16_t fileNumber, Location atEndLoc, Location readLoc, FieldVisitor visit,
+                        void* context);
+
+  /// True when no unread byte of the readable data remains.
+  bool atEnd(int16_t fileNumber, Location loc);
+
+  void writeText(int16_t fileNumber, std::string_view text, Location loc);
+  void writeNumber(int16_t fileNumber, int16_t value, Location loc);
+  void nextZone(int16_t fileNumber, Location loc);
+  void endLine(int16_t fileNumber, Location loc);
+
+  /// Closes the file; nothing happens when the number is not open.
+  void closeFile(int16_t fileNumber);
+  /// Closes every open file, ignoring failures (the end steps).
+  void closeAll();
+
+ private:
+  struct Entry;
+
+  Entry* find(int16_t fileNumber);
+  Entry& inputEntry(int16_t fileNumber, Location loc);
+  /// The next field without a copy: a view into the block, or into the entry's field buffer
+  /// when the field spans a refill; valid until the next operation on the file.
+  std::string_view readTextFieldView(Entry& entry, Location loc);
+  Entry& outputEntry(int16_t fileNumber, Location loc);
+  std::unique_ptr<Entry> newEntry(int16_t fileNumber, const Text& name, bool forOutput,
+                                  Location loc);
+  void release(Entry& entry);
+  /// Makes an unread byte available; false at the end of the readable data.
+  bool fill(Entry& entry, Location loc);
+  /// Reads the next block once the block is used up.
+  bool refill(Entry& entry, Location loc);
+  void skipBlanks(Entry& entry, Location loc);
+  void delimiterStep(Entry& entry, char ended, Location loc);
+  void writeItem(int16_t fileNumber, const char* data, std::size_t length, Location loc);
+
+  std::map<int16_t, std::unique_ptr<Entry>> open_;
+  // The entry found last: a run asks for the same number again and again.
+  Entry* last_ = nullptr;
+  int16_t lastNumber_ = 0;
+  FileSystem& fs_;
+  RunMemory* memory_ = nullptr;
+  std::function<void(std::string_view)> screen_;
+};
+
+}  // namespace callstats
