@@ -8,7 +8,7 @@
 
 #include "support/scratch_dir.h"
 #include "textio/files/file_system_posix.h"
-#include "textio/files/fake_file_system.h"
+#include "testsupport/fake_file_system.h"
 #include "textio/core/locations.h"
 
 namespace callstats {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/files/fake_file_system.h"
+#include "testsupport/fake_file_system.h"
 #include "textio/core/locations.h"
 
 namespace callstats {

@@ -12,7 +12,7 @@
 #include "support/refused_allocations.h"
 #include "support/scratch_dir.h"
 #include "textio/console/console.h"
-#include "textio/files/fake_file_system.h"
+#include "testsupport/fake_file_system.h"
 #include "textio/core/locations.h"
 #include "textio/files/run_memory.h"
 
