@@ -52,6 +52,7 @@ struct FileTable::Entry {
   // Input: the block holds the readable bytes [position, blockLength) not read yet.
   char* block = nullptr;
   bool blockFromRunMemory = false;
+  std::size_t blockSize = 0;    // bytes one read asks for, at most the block's capacity
   std::size_t blockLength = 0;
   std::size_t position = 0;
   uint32_t blocksFilled = 0;  // counts the refills, so that a view of the block can be dated
@@ -104,6 +105,7 @@ std::unique_ptr<FileTable::Entry> FileTable::newEntry(int16_t fileNumber, const 
       entry->block = new (std::nothrow) char[kReadBlockSize];
     }
     if (entry->block == nullptr) raiseRunTimeError(errc::kOutOfStringSpace, loc);
+    entry->blockSize = readBlockSize_;
     try {
       entry->fieldBuffer.reserve(kFieldLimit);
     } catch (const std::bad_alloc&) {
@@ -161,6 +163,10 @@ void FileTable::release(Entry& entry) {
     }
     entry.block = nullptr;
   }
+}
+
+void FileTable::setReadBlockSize(std::size_t bytes) {
+  readBlockSize_ = std::clamp<std::size_t>(bytes, 1, kReadBlockSize);
 }
 
 void FileTable::openInput(int16_t fileNumber, const Text& name, Location loc) {
@@ -232,7 +238,7 @@ bool FileTable::refill(Entry& e, Location loc) {
   e.blockLength = 0;
   ++e.blocksFilled;
   while (!e.dataEnded) {
-    std::size_t want = kReadBlockSize;
+    std::size_t want = e.blockSize;
     if (e.unreadSize != kUnknownSize && e.unreadSize < static_cast<int64_t>(want)) {
       want = static_cast<std::size_t>(e.unreadSize);
     }

@@ -36,6 +36,11 @@ class FileTable {
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
+  /// Sets the read-ahead block of input files opened from now on: 1 to kReadBlockSize bytes.
+  /// The program keeps kReadBlockSize; tests and fuzz targets use small blocks to reach block
+  /// edges with small inputs.
+  void setReadBlockSize(std::size_t bytes);
+
   void openInput(int16_t fileNumber, const Text& name, Location loc);
   void openOutput(int16_t fileNumber, const Text& name, Location loc);
 
@@ -112,6 +117,7 @@ class FileTable {
   FileSystem& fs_;
   RunMemory* memory_ = nullptr;
   std::function<void(std::string_view)> screen_;
+  std::size_t readBlockSize_ = kReadBlockSize;
 };
 
 }  // namespace callstats

@@ -280,6 +280,21 @@ TEST_F(FileTableTest, ReadsWholeBlocksUpToTheSizeTakenAtOpen) {
                                       bytes.size() - std::size_t{kReadBlockSize}}));
 }
 
+TEST_F(FileTableTest, SmallReadAheadBlocksGiveTheSameFields) {
+  const std::string bytes = "first,\"quoted, still\"\r\n  second\r\nthird line\n";
+  openInput(bytes);
+  const Scan whole = scan();
+  files.closeFile(kFile);
+  for (std::size_t size : {1, 2, 3, 7}) {
+    files.setReadBlockSize(size);
+    fs.readRequests.clear();
+    openInput(bytes);
+    EXPECT_EQ(scan().fields, whole.fields) << "block of " << size;
+    EXPECT_EQ(fs.readRequests.front(), size);
+    files.closeFile(kFile);
+  }
+}
+
 TEST_F(FileTableTest, FileShorterThanAtOpenEndsWhereTheDataEnds) {
   openInput("abc\r\n");
   fs.files[kName] = "";  // cut behind the program's back: the block already holds the data
