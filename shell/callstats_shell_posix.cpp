@@ -3,14 +3,17 @@
 //
 //   callstats-shell /C command   runs the command and exits (status 0, or 1 when it failed)
 //   callstats-shell              reads commands from standard input, one per line, until EXIT
+//   callstats-shell --help | -h | --version   answers and exits; any other argument: status 2
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "shell/shell_arguments.h"
 #include "shell/shell_commands.h"
 #include "textio/files/file_system_posix.h"
 
@@ -39,28 +42,28 @@ class StandardStreams : public callstats::ShellOutput {
   bool terminal_;
 };
 
-bool isSlashC(const char* argument) {
-  return std::strcmp(argument, "/C") == 0 || std::strcmp(argument, "/c") == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments = callstats::argumentsOf(argc, argv);
+  const callstats::ArgumentDecision decision = callstats::decideShellArguments(arguments);
+  if (decision.action != callstats::ArgumentAction::kRun) {
+    return callstats::showArgumentAnswer(
+        callstats::answerArguments(decision, "callstats-shell", callstats::kShellUsage), stdout,
+        stderr);
+  }
+
   callstats::PosixFileSystem files;
   StandardStreams streams;
 
-  if (argc >= 2 && isSlashC(argv[1])) {
-    // The command may come as one argument or split over several.
+  if (!arguments.empty()) {
+    // The /C form. The command may come as one argument or split over several.
     std::string command;
-    for (int i = 2; i < argc; ++i) {
-      if (i > 2) command.push_back(' ');
-      command += argv[i];
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+      if (i > 1) command.push_back(' ');
+      command += arguments[i];
     }
     return callstats::runShellCommand(command, files, streams) == ShellResult::kFailed ? 1 : 0;
-  }
-  if (argc >= 2) {
-    streams.error(std::string("unknown option ") + argv[1] + " (use /C command)");
-    return 2;
   }
 
   const bool prompt = isatty(STDIN_FILENO) == 1;

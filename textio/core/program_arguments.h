@@ -1,0 +1,57 @@
+// The command-line conventions of the two programs: --help, -h, --version, and the refusal of
+// anything else. Decided from the arguments alone, before anything is read, written or shown.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace callstats {
+
+/// The exit status after an argument that is not understood.
+inline constexpr int kExitArgumentRefused = 2;
+
+/// What a program does with its command line.
+enum class ArgumentAction {
+  kRun,          // the program's own work
+  kShowUsage,    // --help or -h
+  kShowVersion,  // --version
+  kRefuse,       // anything else
+};
+
+struct ArgumentDecision {
+  ArgumentAction action = ArgumentAction::kRun;
+  /// For kRefuse: the first argument that was not understood.
+  std::string notUnderstood;
+};
+
+/// The decision for a program that takes no arguments of its own (argv[0] not included): none
+/// runs it; exactly "--help" or "-h" shows the usage, exactly "--version" the version; anything
+/// else, a second argument behind one of these included, is refused.
+ArgumentDecision decideArguments(const std::vector<std::string>& arguments);
+
+/// The version of both programs, as the build names it ("1.0.0").
+std::string_view programVersion();
+
+/// What a program writes and the status it ends with, for any decision but kRun.
+struct ArgumentAnswer {
+  std::string out;  // for standard output
+  std::string err;  // for standard error: at most one line
+  int status = 0;
+};
+
+/// The answer of `program` (its name, e.g. "callstats") to `decision`: the usage text as given,
+/// "callstats 1.0.0" and a line end, or one line naming what was not understood (control
+/// characters shown as \xHH, so it stays one line) and pointing at --help, with status 2.
+ArgumentAnswer answerArguments(const ArgumentDecision& decision, std::string_view program,
+                               std::string_view usage);
+
+/// The arguments of main() behind the program's name.
+std::vector<std::string> argumentsOf(int argc, const char* const* argv);
+
+/// Writes `answer` to `out` and `err` and gives its status. A write that fails is dropped, as
+/// every write to the screen is.
+int showArgumentAnswer(const ArgumentAnswer& answer, std::FILE* out, std::FILE* err);
+
+}  // namespace callstats
