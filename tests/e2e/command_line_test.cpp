@@ -6,9 +6,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/scratch_dir.h"
@@ -153,16 +155,27 @@ TEST_F(CommandLineTest, OnATerminalTheAnswerIsAllThatIsShown) {
     ASSERT_EQ(unlockpt(master), 0);
     const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave, 0);
-    const ProgramRun run = runProgram(c.argv, "", slave, environment);
-    EXPECT_EQ(run.status, c.shown.empty() ? 2 : 0);
+    // The terminal is read while the program runs, so a program that draws a whole screen
+    // cannot block on a full terminal.
     std::string shown;
-    pollfd ready{master, POLLIN, 0};
-    char buffer[256];
-    while (poll(&ready, 1, 200) == 1 && (ready.revents & POLLIN) != 0) {
-      const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n <= 0) break;
-      shown.append(buffer, static_cast<std::size_t>(n));
-    }
+    std::atomic<bool> ended = false;
+    std::thread reader([&] {
+      pollfd ready{master, POLLIN, 0};
+      char buffer[256];
+      for (;;) {
+        const bool last = ended;
+        while (poll(&ready, 1, 100) == 1 && (ready.revents & POLLIN) != 0) {
+          const ssize_t n = read(master, buffer, sizeof buffer);
+          if (n <= 0) break;
+          shown.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (last) break;
+      }
+    });
+    const ProgramRun run = runProgram(c.argv, "", slave, environment);
+    ended = true;
+    reader.join();
+    EXPECT_EQ(run.status, c.shown.empty() ? 2 : 0);
     EXPECT_EQ(shown, c.shown);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "COMSPEC-RAN"));
     close(slave);
