@@ -102,6 +102,7 @@ std::size_t VtFrame::cursorTo(char* out, int16_t row, int16_t column) {
 void VtFrame::append(std::string_view bytes) {
   // The capacity covers the worst case; the check only keeps a wrong width from overrunning.
   const std::size_t n = std::min(bytes.size(), capacity_ - length_);
+  if (n == 0) return;
   std::memcpy(out_.get() + length_, bytes.data(), n);
   length_ += n;
 }
