@@ -85,7 +85,6 @@ class PosixTerminalPort : public TerminalPort {
   volatile sig_atomic_t timerArmed_ = 0;
   volatile sig_atomic_t breakRequests_ = 0;
   volatile sig_atomic_t continued_ = 0;
-  bool breakIgnored_ = false;
   struct sigaction saved_[8]{};
 };
 
