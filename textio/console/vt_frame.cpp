@@ -30,12 +30,6 @@ std::size_t cursorToLength(int16_t row, int16_t column) {
 // "ESC [ n C": n columns to the right ("ESC [ C" for one).
 std::size_t forwardLength(int n) { return n == 1 ? 3 : 3 + digitCount(n); }
 
-uint16_t shownCode(char c) {
-  // Code 0 shows as a blank: one picture for both.
-  const auto code = static_cast<unsigned char>(c);
-  return code == 0 ? kBlank : code;
-}
-
 }  // namespace
 
 VtFrame::VtFrame(int16_t width) : width_(std::max<int16_t>(width, 1)) {
@@ -53,7 +47,8 @@ VtFrame::VtFrame(int16_t width) : width_(std::max<int16_t>(width, 1)) {
 
 void VtFrame::put(int16_t row, int16_t column, std::string_view chars) {
   uint16_t* cell = &target_[index(row, column)];
-  for (char c : chars) *cell++ = shownCode(c);
+  const auto* codes = reinterpret_cast<const unsigned char*>(chars.data());
+  for (std::size_t i = 0; i < chars.size(); ++i) cell[i] = codes[i];
   dirty_ = true;
 }
 
