@@ -109,8 +109,10 @@ void PosixTerminalPort::write(std::string_view bytes) {
   inWrite_ = 0;
   fence();
   if (flushDue_ != 0) {
+    // The timer ran out meanwhile: the queued bytes go now, and the frame source's changes
+    // unless it is the one writing (then it has just rendered them).
     flushDue_ = 0;
-    flush();
+    sendFrameNow();
   }
 }
 

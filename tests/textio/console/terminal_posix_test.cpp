@@ -274,12 +274,14 @@ TEST(PosixTerminalPortTest, EndBySignalShowsTheScreenAndTheCursorAtTheConsolesCu
 // A frame source with fixed bytes: the port's side of the signals alone.
 struct FixedFrames : FrameSource {
   bool takeFrame(std::string_view& bytes) override {
+    if (busy) return false;
     bytes = std::exchange(frame, {});
     return true;
   }
   std::string_view takeRestore(bool) override { return "<restore>"; }
   std::string_view reapplyBytes() const override { return "<reapply>"; }
   std::string_view frame;
+  bool busy = false;
 };
 
 TEST(PosixTerminalPortTest, TimerSendsTheFrameSourcesChanges) {
@@ -292,6 +294,23 @@ TEST(PosixTerminalPortTest, TimerSendsTheFrameSourcesChanges) {
   port.changesPending();
   // Nothing more is done: the timer sends the queued bytes, then the frame.
   EXPECT_EQ(readUntil(pipe.readFd, "frame"), "queued frame");
+  port.release();
+}
+
+// The timer runs out while the screen is in the middle of a change: the frame is not lost, it goes
+// at the screen's next change.
+TEST(PosixTerminalPortTest, FrameOfABusyScreenGoesAtItsNextChange) {
+  Pipe pipe;
+  FixedFrames frames;
+  PosixTerminalPort port(pipe.writeFd);
+  port.start(&frames);
+  frames.frame = "frame";
+  frames.busy = true;
+  port.changesPending();  // arms the timer
+  EXPECT_EQ(readAvailable(pipe.readFd, 200), "") << "the timer found the screen busy";
+  frames.busy = false;
+  port.changesPending();
+  EXPECT_EQ(readAvailable(pipe.readFd, 10), "frame") << "sent at once, not 50 ms later";
   port.release();
 }
 
