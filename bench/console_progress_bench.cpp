@@ -102,6 +102,7 @@ std::string passBytes() {
   VtScreen screen(recorder, 80);
   Console console(screen, 80, {1, 1});
   progressPass(console);
+  screen.sendChanges();
   return recorder.bytes();
 }
 
@@ -118,11 +119,12 @@ void BM_ProgressToTerminal(benchmark::State& state) {
   PosixTerminalPort port(sink.writeFd(), -1, &countedWrite);
   VtScreen screen(port, 80);
   Console console(screen, 80, {1, 1});
-  port.start(VtScreen::kSignalRestore, VtScreen::kSignalReapply);
+  port.start(&screen);
   screen.start();
   const std::size_t bytes = passBytes().size();
   for (auto _ : state) {
     progressPass(console);
+    screen.sendChanges();
     port.flush();
   }
   port.release();

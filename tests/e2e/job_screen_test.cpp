@@ -161,5 +161,65 @@ TEST_F(ScreenTest, BulletinTypedFromRow4AfterCls) {
   EXPECT_EQ(finalCursor_, "3,0\n");
 }
 
+// A number as the screen shows it: its sign character, its digits, one trailing blank.
+std::string printed(int value) {
+  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " ";
+}
+
+// Many entries of changing line length: the screen handed to the first command is the one that
+// writing every progress line in full gives (each from column 1 over the row, the tail of a longer
+// earlier line left standing), and so is the screen at the end.
+TEST_F(ScreenTest, HandOverScreenAfterManyEntriesIsEveryLineWrittenInFull) {
+  struct Entry {
+    const char* time;
+    const char* node;
+    const char* speed;
+    int hour;
+    int minute;
+    int baud;
+  };
+  const Entry kinds[] = {{"23:59", "2", "1200", 23, 59, 1200},
+                         {"07:05", "1", "Locl", 7, 5, 0},
+                         {"14:30", "2", "2400", 14, 30, 2400},
+                         {"00:00", "1", "300 ", 0, 0, 300}};
+  std::string log;
+  std::string row2;
+  for (int call = 1; call <= 30000; ++call) {
+    const Entry& e = kinds[(call * 7 + call / 3) % 4];
+    log += entryLine(e.time, e.node, e.speed) + "\r\n";
+    const std::string line = "Processing Call #" + printed(call) + " " +
+                             "Call at :" + printed(e.hour) + ":" + printed(e.minute) + " at " +
+                             printed(e.baud) + " baud on Node" + printed(e.node[0] - '0');
+    if (line.size() > row2.size()) row2.resize(line.size(), ' ');
+    row2.replace(0, line.size(), line);
+  }
+  while (row2.back() == ' ') row2.pop_back();
+  write("CALLPLOT.CFG", kConfig);
+  write("CALLERS.LOG", log);
+  const std::filesystem::path root = board().parent_path();
+  const std::filesystem::path capture = root / "capture.sh";
+  writeBytes(capture, "#!/bin/sh\nif [ \"$2\" = CLS ]; then " + tmuxCommand() +
+                          "capture-pane -p -t \"$TMUX_PANE\" > '" + (root / "at-cls").string() +
+                          "'; fi\n");
+  std::filesystem::permissions(capture, std::filesystem::perms::owner_all);
+
+  const auto rows = screenOfRun(capture.string());
+  EXPECT_EQ(status_, "0\n");
+  std::vector<std::string> expected(25);
+  expected[0] = "Processing CALLERS.LOG";
+  expected[1] = row2;
+  expected[2] = "PROCESSING COMPLETE - CREATING BULLETIN";
+  std::vector<std::string> atCls;
+  const std::string shown = testing::readBytes(root / "at-cls");
+  std::size_t start = 0;
+  for (std::size_t end; (end = shown.find('\n', start)) != std::string::npos; start = end + 1) {
+    atCls.push_back(shown.substr(start, end - start));
+  }
+  atCls.resize(25);
+  EXPECT_EQ(atCls, expected);
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(finalCursor_, "3,0\n");
+}
+
 }  // namespace
 }  // namespace callstats

@@ -1,5 +1,6 @@
 // The console on a real terminal: a driver program in tmux at 80x25, the pane read back.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -126,6 +127,87 @@ TEST_F(TerminalConsoleTest, BreakKeyEndsTheCommandThenTheProgramAtItsNextText) {
       EXPECT_EQ(rows[row].find("^C"), std::string::npos) << row + 1;
     }
   }
+}
+
+// More than 64 bytes typed before the start wait in the terminal's input when the cursor question
+// is asked: they are read past, the reply is found, and nothing of it is left for the shell.
+TEST_F(TerminalConsoleTest, CursorReplyBehindTypeAheadIsFoundAndNothingOfItLeaks) {
+  const std::string status = shellQuoted((dir.path() / "status").string());
+  const std::string leftover = shellQuoted((dir.path() / "leftover").string());
+  TmuxSession tmux("typeahead",
+                   "sleep 1; " + shellQuoted(kDriver) + " start; echo $? > " + status +
+                       "; stty -icanon min 0 time 5; dd bs=1 count=400 2>/dev/null > " + leftover +
+                       "; touch " + shellQuoted((dir.path() / "checked").string()) + "; sleep 30",
+                   dir.path());
+  tmux.sendKeys("-l " + std::string(100, 'a'));  // echoed by the terminal while sleep runs
+  ASSERT_TRUE(TmuxSession::waitForFile(dir.path() / "checked"));
+  EXPECT_EQ(readBytes(dir.path() / "status"), "0\n");
+  EXPECT_EQ(readBytes(dir.path() / "leftover"), "") << "left in the input for the shell";
+  const std::vector<std::string> rows = tmux.rows();
+  EXPECT_EQ(rows[0], std::string(80, 'a'));
+  EXPECT_EQ(rows[1], std::string(20, 'a') + "<here") << "the reply gave the cursor";
+}
+
+// SIGTERM, SIGHUP and SIGQUIT: the terminal is given back with the cursor shown at the console's
+// cursor, not where the last output left it (where the shell's report would stand behind it).
+TEST_F(TerminalConsoleTest, EndBySignalLeavesTheCursorAtTheConsolesCursor) {
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    ScratchDir own;
+    const std::filesystem::path ready = own.path() / "ready";
+    const std::filesystem::path ended = own.path() / "status";
+    TmuxSession tmux("signal" + std::to_string(signal),
+                     "ulimit -c 0; " + shellQuoted(kDriver) + " wait; echo $? > " +
+                         shellQuoted(ended.string()) + "; sleep 30",
+                     own.path());
+    ASSERT_TRUE(TmuxSession::waitForFile(ready));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string pid = readBytes(ready);
+    ASSERT_EQ(kill(std::stoi(pid), signal), 0);
+    ASSERT_TRUE(TmuxSession::waitForFile(ended));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(readBytes(ended), std::to_string(128 + signal) + "\n");
+    const std::vector<std::string> rows = tmux.rows();
+    EXPECT_EQ(rows[0], "Processing CALLERS.LOG");
+    // The shell's report of the signal ("Terminated", "Hangup", "Quit") starts at the console's
+    // cursor, row 3, column 7; nothing stands behind the last output.
+    EXPECT_EQ(rows[2].substr(0, 7).find_first_not_of(' '), 6u) << rows[2];
+    EXPECT_EQ(rows[4], "last output");
+  }
+}
+
+// An attribute that an earlier program left set does not colour the program's cells, and it is
+// still reset when the shell writes after the program.
+TEST_F(TerminalConsoleTest, AttributeLeftSetByAnEarlierProgramIsReset) {
+  TmuxSession tmux("attr", paneCommand("attr", "", "printf '\\033[7;31m'; ") + "", dir.path());
+  waitForEnd();
+  const std::vector<std::string> rows = tmux.rows(true);
+  EXPECT_EQ(rows[1], "plain");
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(rows[row - 1].find('\x1b'), std::string::npos) << row << ": " << rows[row - 1];
+  }
+}
+
+// Progress written for about a second, so that the timer sends many frames of changed cells: the
+// screen at the hand-over before a command and at the end is the model's, cell for cell.
+TEST_F(TerminalConsoleTest, FramesShowTheModelAtTheHandOverAndAtTheEnd) {
+  const std::string comspec =
+      script("capture.sh", "tmux capture-pane -p -t \"$TMUX_PANE\" > " +
+                               shellQuoted((dir.path() / "pane-1").string()) + "\n");
+  const std::string status = (dir.path() / "status").string();
+  TmuxSession tmux("frames",
+                   "cd " + shellQuoted(dir.path().string()) +
+                       " && COMSPEC=" + shellQuoted(comspec) + " " + shellQuoted(kDriver) +
+                       " progress; echo $? > " + shellQuoted(status) + "; sleep 30",
+                   dir.path());
+  ASSERT_TRUE(TmuxSession::waitForFile(dir.path() / "status")) << "the driver did not end";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(readBytes(dir.path() / "status"), "0\n");
+  const std::vector<std::string> atCommand =
+      TmuxSession::paneRows(readBytes(dir.path() / "pane-1"));
+  EXPECT_EQ(atCommand, TmuxSession::paneRows(readBytes(dir.path() / "model-1")));
+  EXPECT_EQ(atCommand[2], "PROCESSING COMPLETE - CREATING BULLETIN");
+  EXPECT_EQ(tmux.rows(), TmuxSession::paneRows(readBytes(dir.path() / "model-2")));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -90,6 +91,35 @@ TEST_F(TerminalPtyTest, WidthAndStartCursorComeFromTheTerminal) {
   EXPECT_NE(shown.find("\x1b[25;9HW= 132 "), std::string::npos) << shown;
   // At the end: region undone, cursor shown behind the text.
   EXPECT_NE(shown.find("\x1b[r\x1b[25;16H\x1b[?25h"), std::string::npos) << shown;
+}
+
+// Much type-ahead waits before the reply, and the reply comes in two pieces: the bytes before it
+// are read past, the reply is read whole, and the input holds nothing afterwards.
+TEST_F(TerminalPtyTest, ReplyBehindTypeAheadIsReadWholeAndNothingIsLeft) {
+  setSize(80, 25);
+  const std::string typeAhead(300, 'a');
+  ASSERT_EQ(write(master, typeAhead.data(), typeAhead.size()), 300);
+  const pid_t child = startDriver("width");
+  readUntil("\x1b[6n", 5000);
+  ASSERT_NE(shown.find("\x1b[6n"), std::string::npos) << "no cursor question";
+  ASSERT_EQ(write(master, "\x1b[12;", 5), 5);
+  usleep(100'000);
+  ASSERT_EQ(write(master, "40R", 3), 3);
+  readUntil("\x1b[?25h", 5000);
+  EXPECT_EQ(exitStatus(child), 0);
+  EXPECT_NE(shown.find("\x1b[12;40HW= 80 "), std::string::npos) << shown;
+  // What is left in the terminal's input for the next program.
+  const int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  struct termios modes {};
+  tcgetattr(slave, &modes);
+  cfmakeraw(&modes);
+  tcsetattr(slave, TCSANOW, &modes);
+  struct pollfd p {
+    slave, POLLIN, 0
+  };
+  EXPECT_EQ(poll(&p, 1, 200), 0) << "input left behind";
+  close(slave);
 }
 
 TEST_F(TerminalPtyTest, NoAnswerMeansRow1Column1) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -67,6 +68,54 @@ TEST_F(TerminalRunEndTest, ErrorDuringTheScanStandsBelowTheProgress) {
   EXPECT_EQ(rows[1], "");  // the cursor stood here: one empty row before the message
   EXPECT_EQ(rows[2] + " ", message);
   EXPECT_EQ(tmux->cursor(), "3," + std::to_string(message.size() + 1) + " shown");
+}
+
+// "KYBD:" as the caller log: the scan waits for keys; Ctrl+C ends the run at once, as any break
+// ends it: status 0, no message, no reports.
+class TerminalKeyboardBreakTest : public TerminalRunEndTest {
+ protected:
+  // Starts the run and waits until it shows that it reads the keyboard.
+  void startReadingTheKeyboard(const std::string& name) {
+    writeBytes(dir.path() / "CALLPLOT.CFG", "Board\r\nKYBD:\r\n2\r\nBULL.TXT\r\n");
+    // The shell that waits for the run is not ended by the break key itself.
+    const std::string command = "trap : INT; COMSPEC=/bin/true " + shellQuoted(CALLSTATS_BINARY) +
+                                "; echo $? > " + shellQuoted((dir.path() / "status").string()) +
+                                "; sleep 30";
+    tmux = std::make_unique<TmuxSession>(name, command, dir.path());
+    for (int i = 0; i < 200 && tmux->rows()[0] != "Processing KYBD:"; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(tmux->rows()[0], "Processing KYBD:");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+
+  void expectBreakEnd() {
+    ASSERT_TRUE(TmuxSession::waitForFile(dir.path() / "status")) << "the break did not end the run";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(readBytes(dir.path() / "status"), "0\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "SYSOP.RPT"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "BULL.TXT"));
+    const std::vector<std::string> rows = tmux->rows();
+    EXPECT_EQ(rows[0], "Processing KYBD:");
+    for (int row = 2; row <= 25; ++row) EXPECT_EQ(rows[row - 1], "") << row;
+  }
+};
+
+TEST_F(TerminalKeyboardBreakTest, BreakWhileTheReadWaitsEndsTheRun) {
+  startReadingTheKeyboard("kybd");
+  tmux->sendKeys("C-c");
+  expectBreakEnd();
+}
+
+TEST_F(TerminalKeyboardBreakTest, BreakAfterATypedEntryEndsTheRunBeforeItsProgress) {
+  startReadingTheKeyboard("kybdentry");
+  std::string entry = "Ann Smith called at 14:05 on 03-11-91";
+  entry.resize(10 + 42, ' ');
+  tmux->sendKeys("-l " + shellQuoted(entry + "1 at 2400 baud"));
+  tmux->sendKeys("Enter");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tmux->sendKeys("C-c");
+  expectBreakEnd();
 }
 
 }  // namespace

@@ -130,10 +130,16 @@ class TmuxSession {
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
-  /// The 25 rows of the pane, each without trailing blanks.
-  std::vector<std::string> rows() const {
-    const std::string text =
-        commandOutput("env -u TMUX tmux -L " + socket_ + " capture-pane -p -t 0");
+  /// The 25 rows of the pane, each without trailing blanks; with `attributes`, the escape
+  /// sequences of the cells' attributes and colours stand in the text.
+  std::vector<std::string> rows(bool attributes = false) const {
+    const std::string text = commandOutput("env -u TMUX tmux -L " + socket_ + " capture-pane -p " +
+                                           (attributes ? "-e " : "") + "-t 0");
+    return paneRows(text);
+  }
+
+  /// The 25 rows of a `tmux capture-pane -p` output, each without trailing blanks.
+  static std::vector<std::string> paneRows(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -146,6 +152,14 @@ class TmuxSession {
     }
     lines.resize(25);
     return lines;
+  }
+
+  /// The process id of the pane's program.
+  std::string panePid() const {
+    std::string pid =
+        commandOutput("env -u TMUX tmux -L " + socket_ + " display-message -p -t 0 '#{pane_pid}'");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    return pid;
   }
 
   /// The pane's cursor as "row,column" (counted from 1) and whether it is shown ("1" or "0").

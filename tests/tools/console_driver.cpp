@@ -6,6 +6,14 @@
 //   scroll  fills the screen past row 24 (two scrolls), keeps row 25, runs COMSPEC "/C MARK",
 //           then writes "after" at the console's cursor
 //   break   runs COMSPEC "/C WAIT", then writes a counter on row 5 until a break ends it
+//   wait    writes on rows 1 and 5, puts the cursor at row 3, column 7, writes its process id
+//           into the file "ready" and waits (for a signal) without writing more
+//   attr    clears the screen and writes "plain" on row 2
+//   progress  clears the screen, writes 3,000 progress lines of changing length on row 2 (for
+//           about a second, so that the timer sends many frames), writes the model's rows into
+//           "model-1", runs COMSPEC "/C MARK", writes 500 more lines and the rows into "model-2"
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -51,6 +59,58 @@ void waitForBreak(callstats::Console& console, callstats::CommandShell& shell) {
   console.showText("no break came");
 }
 
+void waitForSignal(callstats::Console& console) {
+  console.clearScreen();
+  console.showText("Processing CALLERS.LOG");
+  console.moveCursor(5, 1, kDriverLoc);
+  console.showText("last output");
+  console.moveCursor(3, 7, kDriverLoc);
+  std::ofstream("ready") << getpid() << "\n";
+  for (int second = 0; second < 30; ++second) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// The model's 25 rows, trailing blanks dropped, one per line.
+void writeModel(const callstats::Console& console, const char* file) {
+  std::ofstream out(file);
+  for (int16_t row = 1; row <= callstats::kScreenRows; ++row) {
+    std::string_view text = console.rowText(row);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    out << text << "\n";
+  }
+}
+
+void progressLines(callstats::Console& console, int from, int to) {
+  for (int call = from; call <= to; ++call) {
+    console.moveCursor(2, 1, kDriverLoc);
+    console.showText("Processing Call #");
+    console.showNumber(static_cast<int16_t>(call));
+    console.showText(" ");
+    console.showText("Call at :");
+    console.showNumber(static_cast<int16_t>(call % 24));
+    console.showText(":");
+    console.showNumber(static_cast<int16_t>(call * 7 % 60));
+    console.showText(" at ");
+    console.showNumber(static_cast<int16_t>(call % 5 == 0 ? 0 : call % 3 == 0 ? 300 : 14400));
+    console.showText(" baud on Node");
+    console.showNumber(static_cast<int16_t>(call % 13));
+    console.showLineEnd();
+    if (call % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+}
+
+void progress(callstats::Console& console, callstats::CommandShell& shell) {
+  console.clearScreen();
+  console.showText("Processing CALLERS.LOG");
+  console.showLineEnd();
+  progressLines(console, 1, 3000);
+  console.showText("PROCESSING COMPLETE - CREATING BULLETIN");
+  console.showLineEnd();
+  writeModel(console, "model-1");
+  shell.runCommand("MARK", kDriverLoc);
+  progressLines(console, 3001, 3500);
+  writeModel(console, "model-2");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +130,14 @@ int main(int argc, char** argv) {
       scroll(console, shell);
     } else if (scene == "break") {
       waitForBreak(console, shell);
+    } else if (scene == "wait") {
+      waitForSignal(console);
+    } else if (scene == "attr") {
+      console.clearScreen();
+      console.moveCursor(2, 1, kDriverLoc);
+      console.showText("plain");
+    } else if (scene == "progress") {
+      progress(console, shell);
     }
   } catch (const callstats::ProgramBreak&) {
     // Ends like a normal end: no message.

@@ -47,7 +47,10 @@ Console::Console(ScreenBackend& backend, int16_t width, CursorPosition start)
       cells_(static_cast<std::size_t>(kScreenRows) * width_, kBlank) {
   cursor_.row = std::clamp<int16_t>(start.row, 1, kScreenRows);
   cursor_.column = std::clamp<int16_t>(start.column, 1, width_);
+  backend_.attach(this);
 }
+
+Console::~Console() { backend_.detach(this); }
 
 uint8_t Console::cell(int16_t row, int16_t column) const {
   return cells_[(row - 1) * width_ + (column - 1)];

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/core/run_time_error.h"
 #include "textio/console/screen_backend.h"
+#include "textio/core/run_time_error.h"
 #include "textio/core/text.h"
 
 namespace callstats {
@@ -32,6 +32,10 @@ class Console {
  public:
   /// `width` is W (at least 1); `start` is where the system's cursor stands (kept on the screen).
   Console(ScreenBackend& backend, int16_t width, CursorPosition start);
+  ~Console();
+
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   int16_t width() const { return width_; }
   CursorPosition cursor() const { return cursor_; }

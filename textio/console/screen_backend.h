@@ -15,6 +15,11 @@ class ScreenBackend {
  public:
   virtual ~ScreenBackend() = default;
 
+  /// The console that the back-end shows, from its construction (attach) to its end (detach): a
+  /// back-end that gives the terminal back from a signal handler reads its cursor there.
+  virtual void attach(const Console* /*console*/) {}
+  virtual void detach(const Console* /*console*/) {}
+
   /// `chars` were put into row `row` from column `column` on; they end at column W at the latest.
   virtual void cellsWritten(int16_t /*row*/, int16_t /*column*/, std::string_view /*chars*/) {}
   /// The scrolling area scrolled: rows 2 to 24 moved up by one row, row 24 is blank.

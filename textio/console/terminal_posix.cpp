@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <string>
 
 #include "textio/console/plain_log_screen.h"
 #include "textio/console/vt_screen.h"
@@ -82,12 +82,9 @@ PosixTerminalPort::~PosixTerminalPort() {
   }
 }
 
-void PosixTerminalPort::start(std::string_view restore, std::string_view reapply) {
+void PosixTerminalPort::start(FrameSource* frames) {
   if (owning()) return;
-  restoreLength_ = std::min(restore.size(), sizeof restore_);
-  if (restoreLength_ > 0) std::memcpy(restore_, restore.data(), restoreLength_);
-  reapplyLength_ = std::min(reapply.size(), sizeof reapply_);
-  if (reapplyLength_ > 0) std::memcpy(reapply_, reapply.data(), reapplyLength_);
+  frames_ = frames;
   applyProgramModes();
   state_ = kOwned;
   installHandlers();
@@ -112,8 +109,10 @@ void PosixTerminalPort::write(std::string_view bytes) {
   inWrite_ = 0;
   fence();
   if (flushDue_ != 0) {
+    // The timer ran out meanwhile: the queued bytes go now, and the frame source's changes
+    // unless it is the one writing (then it has just rendered them).
     flushDue_ = 0;
-    flush();
+    sendFrameNow();
   }
 }
 
@@ -123,6 +122,29 @@ void PosixTerminalPort::flush() {
   sendBuffered();
   fence();
   inWrite_ = 0;
+}
+
+void PosixTerminalPort::changesPending() {
+  if (state_ != kOwned) return;  // before start and during a command: sent at the hand-over
+  if (flushDue_ != 0) {
+    // The timer ran out while the screen was busy: its frame goes now.
+    flushDue_ = 0;
+    sendFrameNow();
+  } else if (timerArmed_ == 0) {
+    timerArmed_ = 1;
+    armTimer();
+  }
+}
+
+void PosixTerminalPort::sendFrameNow() {
+  inWrite_ = 1;
+  fence();
+  sendBuffered();
+  std::string_view frame;
+  if (frames_ != nullptr && frames_->takeFrame(frame)) sendAll(frame.data(), frame.size());
+  fence();
+  inWrite_ = 0;
+  fence();
 }
 
 void PosixTerminalPort::handOver() {
@@ -165,14 +187,17 @@ void PosixTerminalPort::dropWaitingKeys() {
 
 void PosixTerminalPort::onSignal(int signal) {
   switch (signal) {
-    case SIGALRM:
+    case SIGALRM: {
       timerArmed_ = 0;
-      if (inWrite_ != 0) {
-        flushDue_ = 1;
-      } else {
-        sendBuffered();
+      std::string_view frame;
+      if (inWrite_ != 0 || (frames_ != nullptr && !frames_->takeFrame(frame))) {
+        flushDue_ = 1;  // the program's line is in the middle: it sends at its next change
+        return;
       }
+      sendBuffered();
+      sendAll(frame.data(), frame.size());
       return;
+    }
     case SIGINT:
       // While a command runs the break key is the command's business.
       if (state_ == kOwned) breakRequests_ = 1;
@@ -181,14 +206,21 @@ void PosixTerminalPort::onSignal(int signal) {
       if (state_ == kOwned) {
         continued_ = 1;
         applyProgramModes();
-        sendAll(reapply_, reapplyLength_);
+        if (frames_ != nullptr) {
+          const std::string_view reapply = frames_->reapplyBytes();
+          sendAll(reapply.data(), reapply.size());
+        }
       }
       return;
     default:  // SIGTSTP, SIGTERM, SIGHUP, SIGQUIT: give the terminal back, then stop or end
               // by the signal (after a stop, SIGCONT applies the program's settings again).
       if (state_ == kOwned) {
-        if (inWrite_ == 0) sendBuffered();
-        sendAll(restore_, restoreLength_);
+        const bool mayRender = inWrite_ == 0;
+        if (mayRender) sendBuffered();
+        if (frames_ != nullptr) {
+          const std::string_view restore = frames_->takeRestore(mayRender);
+          sendAll(restore.data(), restore.size());
+        }
         applyOriginalModes();
       }
       actByDefault(signal);
@@ -227,13 +259,15 @@ void PosixTerminalPort::installHandlers() {
   activePort.store(this);
   struct sigaction handler {};
   handler.sa_handler = &handleSignal;
-  handler.sa_flags = SA_RESTART;
   sigemptyset(&handler.sa_mask);
   for (int signal : kHandledSignals) sigaddset(&handler.sa_mask, signal);
   for (int i = 0; i < kSignalCount; ++i) {
     sigaction(kHandledSignals[i], nullptr, &saved_[i]);
     // A signal the program was started to ignore (nohup, a background job) stays ignored.
     if (saved_[i].sa_handler == SIG_IGN) continue;
+    // A read that waits for the keyboard or a pipe comes back at a break (EINTR), so that the
+    // break ends the run; every other signal lets an interrupted call go on.
+    handler.sa_flags = kHandledSignals[i] == SIGINT ? 0 : SA_RESTART;
     sigaction(kHandledSignals[i], &handler, nullptr);
   }
   struct sigaction ignore {};
@@ -263,8 +297,19 @@ void PosixTerminalPort::disarmTimer() {
 namespace {
 
 constexpr int kCursorReplyTimeoutMs = 500;
+// A reply that has begun when the time is up gets this much longer: its rest is on the way, and
+// left unread it would reach the shell after the run.
+constexpr int kCursorReplyGraceMs = 200;
+
+long millisecondsSince(const struct timespec& start) {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000;
+}
 
 // Asks the terminal where its cursor stands ("ESC [ 6 n"); the reply is "ESC [ row ; col R".
+// Bytes are read one at a time, so nothing behind the reply is taken; whatever waits before it
+// (type-ahead, other sequences) is read and dropped, however much there is.
 std::optional<CursorPosition> askCursorPosition(int fd) {
   struct termios original {};
   if (tcgetattr(fd, &original) != 0) return std::nullopt;
@@ -277,30 +322,24 @@ std::optional<CursorPosition> askCursorPosition(int fd) {
   std::optional<CursorPosition> position;
   constexpr char kQuery[] = "\x1b[6n";
   if (::write(fd, kQuery, sizeof kQuery - 1) == static_cast<ssize_t>(sizeof kQuery - 1)) {
-    std::string reply;
-    struct timeval startTime {};
-    gettimeofday(&startTime, nullptr);
-    while (reply.size() < 64) {
-      struct timeval now {};
-      gettimeofday(&now, nullptr);
-      const long elapsed =
-          (now.tv_sec - startTime.tv_sec) * 1000 + (now.tv_usec - startTime.tv_usec) / 1000;
-      if (elapsed >= kCursorReplyTimeoutMs) break;
+    CursorReportScanner scanner;
+    struct timespec startTime {};
+    clock_gettime(CLOCK_MONOTONIC, &startTime);
+    while (!position) {
+      const long limit = kCursorReplyTimeoutMs + (scanner.inReply() ? kCursorReplyGraceMs : 0);
+      const long elapsed = millisecondsSince(startTime);
+      if (elapsed >= limit) break;
       struct pollfd waitFor {
         fd, POLLIN, 0
       };
-      const int ready = poll(&waitFor, 1, static_cast<int>(kCursorReplyTimeoutMs - elapsed));
+      const int ready = poll(&waitFor, 1, static_cast<int>(limit - elapsed));
       if (ready < 0 && errno == EINTR) continue;
       if (ready <= 0) break;
       char c = 0;
       const ssize_t n = ::read(fd, &c, 1);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      reply.push_back(c);
-      if (c == 'R') {
-        position = parseCursorReport(reply);
-        if (position) break;
-      }
+      position = scanner.feed(c);
     }
   }
   tcsetattr(fd, TCSANOW, &original);
@@ -343,8 +382,9 @@ PosixScreen::~PosixScreen() {
 
 void PosixScreen::start() {
   if (isTerminal_) {
-    port_->start(VtScreen::kSignalRestore, VtScreen::kSignalReapply);
-    static_cast<VtScreen&>(*backend_).start();
+    VtScreen& vt = static_cast<VtScreen&>(*backend_);
+    port_->start(&vt);
+    vt.start();
   } else {
     port_->start();
   }

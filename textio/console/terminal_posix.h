@@ -20,8 +20,8 @@ namespace callstats {
 using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t count);
 
 /// The terminal port over file descriptors. Output is buffered; it is sent at `flush`, when the
-/// buffer is full, and at the latest 50 ms after the first byte was queued (a one-shot SIGALRM
-/// timer while the port is started). A failed write is dropped; EINTR is retried.
+/// buffer is full, and at the latest 50 ms after the first byte or change was queued (a one-shot
+/// SIGALRM timer while the port is started). A failed write is dropped; EINTR is retried.
 /// Only one port can be started at a time: the signal handlers serve the started one.
 class PosixTerminalPort : public TerminalPort {
  public:
@@ -33,16 +33,19 @@ class PosixTerminalPort : public TerminalPort {
   PosixTerminalPort(const PosixTerminalPort&) = delete;
   PosixTerminalPort& operator=(const PosixTerminalPort&) = delete;
 
-  /// Takes over: terminal modes, signal handlers (SIGINT → break request; SIGTERM, SIGHUP and
-  /// SIGQUIT restore and then end the program by the signal; SIGTSTP restores, SIGCONT applies
-  /// again; SIGPIPE ignored). `restore` and `reapply` are bytes sent from the signal handlers
-  /// around a stop or an end by a signal (they must not move the cursor).
-  void start(std::string_view restore = {}, std::string_view reapply = {});
+  /// Takes over: terminal modes, signal handlers (SIGINT → break request, and a blocking read
+  /// it interrupts comes back; SIGTERM, SIGHUP and SIGQUIT give the terminal back and then end
+  /// the program by the signal; SIGTSTP gives it back, SIGCONT applies the program's settings
+  /// again; SIGPIPE ignored). `frames`, when given, is asked for the changes to send when the
+  /// timer runs out, and for the bytes that give the terminal back at a stop or an end by a
+  /// signal.
+  void start(FrameSource* frames = nullptr);
   /// True between start and release.
   bool owning() const { return state_ == kOwned || state_ == kHandedOver; }
 
   void write(std::string_view bytes) override;
   void flush() override;
+  void changesPending() override;
   void handOver() override;
   void takeBack() override;
   void release() override;
@@ -57,6 +60,8 @@ class PosixTerminalPort : public TerminalPort {
   enum State : int { kIdle, kOwned, kHandedOver, kReleased };
 
   void sendBuffered();
+  /// The queued bytes, then the frame source's changes (from the program's line).
+  void sendFrameNow();
   void sendAll(const char* data, std::size_t length);
   void applyProgramModes();
   void applyOriginalModes();
@@ -73,17 +78,13 @@ class PosixTerminalPort : public TerminalPort {
   struct termios programModes_ {};
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
-  char restore_[64] = {};
-  std::size_t restoreLength_ = 0;
-  char reapply_[64] = {};
-  std::size_t reapplyLength_ = 0;
+  FrameSource* frames_ = nullptr;
   volatile sig_atomic_t state_ = kIdle;
   volatile sig_atomic_t inWrite_ = 0;
   volatile sig_atomic_t flushDue_ = 0;
   volatile sig_atomic_t timerArmed_ = 0;
   volatile sig_atomic_t breakRequests_ = 0;
   volatile sig_atomic_t continued_ = 0;
-  bool breakIgnored_ = false;
   struct sigaction saved_[8]{};
 };
 
@@ -105,8 +106,8 @@ class PosixScreen {
   CursorPosition startCursor() const { return startCursor_; }
   ScreenBackend& backend() { return *backend_; }
 
-  /// Takes over: echo off, non-canonical input, cursor hidden, scrolling region rows 1 to 24,
-  /// and the signal handlers of PosixTerminalPort::start.
+  /// Takes over: echo off, non-canonical input, attribute reset, cursor hidden, scrolling region
+  /// rows 1 to 24, and the signal handlers of PosixTerminalPort::start.
   void start();
 
  private:

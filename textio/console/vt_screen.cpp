@@ -1,136 +1,172 @@
-// VT/xterm sequences for the console's changes.
+// VT/xterm sequences for the console: the take-over, the frames of changes, the hand-overs.
 #include "textio/console/vt_screen.h"
 
 #include <algorithm>
-#include <charconv>
-
-#include "textio/console/cp437.h"
+#include <atomic>
+#include <cstring>
 
 namespace callstats {
 
 namespace {
 
-constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
-constexpr std::string_view kScrollingRegion = "\x1b[1;24r";  // homes the cursor
-constexpr std::string_view kWholeScreenRegion = "\x1b[r";    // homes the cursor
-constexpr std::string_view kEraseRow = "\x1b[2K";
+constexpr std::string_view kWholeScreenRegion = "\x1b[r";  // homes the cursor
+constexpr int kMaxDigits = 5;
 
-// A decimal number of 1 to 5 digits at the start of `text`, taken off it.
-std::optional<int> takeNumber(std::string_view& text) {
-  int value = 0;
-  std::size_t digits = 0;
-  while (digits < text.size() && digits < 6 && text[digits] >= '0' && text[digits] <= '9') {
-    value = value * 10 + (text[digits] - '0');
-    ++digits;
-  }
-  if (digits == 0 || digits > 5) return std::nullopt;
-  text.remove_prefix(digits);
-  return value;
-}
+void fence() { std::atomic_signal_fence(std::memory_order_seq_cst); }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::optional<CursorPosition> parseCursorReport(std::string_view reply) {
-  // The last complete reply counts; keys typed before it are skipped.
-  for (std::size_t at = reply.rfind("\x1b["); at != std::string_view::npos;
-       at = at == 0 ? std::string_view::npos : reply.rfind("\x1b[", at - 1)) {
-    std::string_view rest = reply.substr(at + 2);
-    const std::optional<int> row = takeNumber(rest);
-    if (!row || rest.empty() || rest.front() != ';') continue;
-    rest.remove_prefix(1);
-    const std::optional<int> column = takeNumber(rest);
-    if (!column || rest.empty() || rest.front() != 'R') continue;
-    if (*row < 1 || *column < 1) continue;
-    return CursorPosition{static_cast<int16_t>(std::min(*row, 32767)),
-                          static_cast<int16_t>(std::min(*column, 32767))};
+std::optional<CursorPosition> CursorReportScanner::feed(char c) {
+  if (c == '\x1b') {  // a new sequence begins, whatever came before
+    state_ = State::kEscape;
+    return std::nullopt;
+  }
+  switch (state_) {
+    case State::kIdle:
+      return std::nullopt;
+    case State::kEscape:
+      state_ = c == '[' ? State::kRow : State::kIdle;
+      digits_ = 0;
+      row_ = 0;
+      return std::nullopt;
+    case State::kRow:
+      if (isDigit(c) && digits_ < kMaxDigits) {
+        row_ = row_ * 10 + (c - '0');
+        ++digits_;
+      } else if (c == ';' && digits_ > 0) {
+        state_ = State::kColumn;
+        digits_ = 0;
+        column_ = 0;
+      } else {
+        state_ = State::kIdle;
+      }
+      return std::nullopt;
+    case State::kColumn:
+      if (isDigit(c) && digits_ < kMaxDigits) {
+        column_ = column_ * 10 + (c - '0');
+        ++digits_;
+        return std::nullopt;
+      }
+      state_ = State::kIdle;
+      if (c != 'R' || digits_ == 0 || row_ < 1 || column_ < 1) return std::nullopt;
+      return CursorPosition{static_cast<int16_t>(std::min(row_, 32767)),
+                            static_cast<int16_t>(std::min(column_, 32767))};
   }
   return std::nullopt;
 }
 
-VtScreen::VtScreen(TerminalPort& port, int16_t width) : port_(port), width_(width) {}
+std::optional<CursorPosition> parseCursorReport(std::string_view reply) {
+  CursorReportScanner scanner;
+  for (char c : reply) {
+    if (std::optional<CursorPosition> position = scanner.feed(c)) return position;
+  }
+  return std::nullopt;
+}
+
+VtScreen::VtScreen(TerminalPort& port, int16_t width) : port_(port), frame_(width) {}
+
+void VtScreen::enter() {
+  busy_ = 1;
+  fence();
+  // Stopped and continued meanwhile: the shell had the screen, as a command has it.
+  if (port_.takeContinued()) frame_.forget();
+}
+
+void VtScreen::leave() {
+  fence();
+  busy_ = 0;
+  fence();
+}
+
+void VtScreen::queueFrame(std::string_view before, std::string_view after) {
+  enter();
+  port_.write(frame_.render(before, after));
+  leave();
+}
 
 void VtScreen::start() {
-  pending_.append(kHideCursor).append(kScrollingRegion);
-  cursorKnown_ = false;
-  send();
+  queueFrame(kTakeOver, {});
   port_.flush();
 }
 
-void VtScreen::appendCursorTo(int16_t row, int16_t column) {
-  char digits[16];
-  pending_.append("\x1b[");
-  pending_.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
-  if (column != 1) {
-    pending_.push_back(';');
-    pending_.append(digits, std::to_chars(digits, digits + sizeof digits, column).ptr);
-  }
-  pending_.push_back('H');
-  cursorKnown_ = true;
-  row_ = row;
-  column_ = column;
-}
+void VtScreen::sendChanges() { queueFrame({}, {}); }
 
 void VtScreen::cellsWritten(int16_t row, int16_t column, std::string_view chars) {
-  if (port_.takeContinued()) cursorKnown_ = false;
-  if (!cursorKnown_ || row != row_ || column != column_) appendCursorTo(row, column);
-  appendCp437Glyphs(pending_, chars);
-  column_ = static_cast<int16_t>(column_ + chars.size());
-  if (column_ > width_) cursorKnown_ = false;
-  send();
+  enter();
+  frame_.put(row, column, chars);
+  leave();
+  port_.changesPending();
 }
 
 void VtScreen::scrolled() {
-  // A line feed on the region's last row scrolls rows 1 to 24 and keeps the column.
-  appendCursorTo(kScrollingRows, 1);
-  pending_.push_back('\n');
-  send();
+  enter();
+  frame_.scroll();
+  leave();
+  port_.changesPending();
 }
 
 void VtScreen::cleared() {
-  // Row by row, so that a taller terminal keeps what stands below row 25.
-  for (int16_t row = 1; row <= kScreenRows; ++row) {
-    appendCursorTo(row, 1);
-    pending_.append(kEraseRow);
-  }
-  send();
+  enter();
+  frame_.clear();
+  leave();
+  port_.changesPending();
 }
 
-void VtScreen::beep() {
-  pending_.push_back('\a');
-  send();
-}
+void VtScreen::beep() { port_.write("\a"); }
 
-void VtScreen::giveBack(const Console& console) {
-  pending_.append(kWholeScreenRegion);
-  appendCursorTo(console.cursor().row, console.cursor().column);
-  pending_.append(kShowCursor);
-  cursorKnown_ = false;
-  send();
-  port_.flush();
+std::size_t VtScreen::giveBackSequence(char* out, CursorPosition cursor) {
+  char* p = out;
+  std::memcpy(p, kWholeScreenRegion.data(), kWholeScreenRegion.size());
+  p += kWholeScreenRegion.size();
+  p += VtFrame::cursorTo(p, cursor.row, cursor.column);
+  std::memcpy(p, kShowCursor.data(), kShowCursor.size());
+  p += kShowCursor.size();
+  return static_cast<std::size_t>(p - out);
 }
 
 void VtScreen::beforeCommand(const Console& console) {
-  giveBack(console);
+  char giveBack[32];
+  queueFrame({}, {giveBack, giveBackSequence(giveBack, console.cursor())});
+  port_.flush();
   port_.handOver();
 }
 
 void VtScreen::afterCommand() {
   port_.takeBack();
-  // The command may have left the cursor anywhere: the next cell written positions it.
-  pending_.append(kHideCursor).append(kScrollingRegion);
-  cursorKnown_ = false;
-  send();
+  // What the command left on the screen stays; the program's cells are drawn again only where it
+  // writes them again, and the next cell written positions the cursor.
+  enter();
+  frame_.forget();
+  leave();
+  queueFrame(kTakeOver, {});
 }
 
 void VtScreen::finish(const Console& console) {
-  giveBack(console);
+  char giveBack[32];
+  queueFrame({}, {giveBack, giveBackSequence(giveBack, console.cursor())});
+  port_.flush();
   port_.release();
 }
 
-void VtScreen::send() {
-  port_.write(pending_);
-  pending_.clear();
+bool VtScreen::takeFrame(std::string_view& bytes) {
+  if (busy_ != 0) return false;
+  enter();
+  bytes = frame_.render();
+  leave();
+  return true;
+}
+
+std::string_view VtScreen::takeRestore(bool mayRender) {
+  std::string_view tail = kSignalRestore;
+  if (console_ != nullptr) tail = {restore_, giveBackSequence(restore_, console_->cursor())};
+  if (!mayRender || busy_ != 0) return tail;
+  enter();
+  const std::string_view bytes = frame_.render({}, tail);
+  leave();
+  return bytes;
 }
 
 }  // namespace callstats

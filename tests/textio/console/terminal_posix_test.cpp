@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "textio/console/vt_screen.h"
 
@@ -237,8 +238,10 @@ TEST(PosixTerminalPortTest, TerminalModesAroundCommandsAndAtTheEnd) {
   EXPECT_TRUE(pty.canonical());
 }
 
-// The program in a child process on a pty, so that it can be stopped and ended by signals.
-TEST(PosixTerminalPortTest, EndBySignalRestoresTheTerminalFirst) {
+// The program in a child process on a pty, so that it can be stopped and ended by signals: the
+// changes not sent yet go out, then the region is undone and the cursor shown at the console's
+// cursor, wherever the last output left the terminal's cursor.
+TEST(PosixTerminalPortTest, EndBySignalShowsTheScreenAndTheCursorAtTheConsolesCursor) {
   for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal);
     Pty pty;
@@ -247,8 +250,13 @@ TEST(PosixTerminalPortTest, EndBySignalRestoresTheTerminalFirst) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       PosixTerminalPort port(pty.slave, pty.slave);
-      port.start(VtScreen::kSignalRestore, VtScreen::kSignalReapply);
-      port.write("\x1b[1;24rpending");
+      VtScreen screen(port, 80);
+      Console console(screen, 80, {1, 1});
+      port.start(&screen);
+      screen.start();
+      console.moveCursor(2, 1, 1);
+      console.showText("pending");
+      console.moveCursor(7, 3, 1);
       raise(signal);
       _exit(3);  // not reached
     }
@@ -259,10 +267,51 @@ TEST(PosixTerminalPortTest, EndBySignalRestoresTheTerminalFirst) {
     EXPECT_TRUE(pty.echo());
     EXPECT_TRUE(pty.canonical());
     const std::string shown = readAvailable(pty.master, 500);
-    EXPECT_NE(shown.find(std::string("pending") + std::string(VtScreen::kSignalRestore)),
-              std::string::npos)
-        << shown;
+    EXPECT_NE(shown.find("\x1b[2Hpending\x1b[r\x1b[7;3H\x1b[?25h"), std::string::npos) << shown;
   }
+}
+
+// A frame source with fixed bytes: the port's side of the signals alone.
+struct FixedFrames : FrameSource {
+  bool takeFrame(std::string_view& bytes) override {
+    if (busy) return false;
+    bytes = std::exchange(frame, {});
+    return true;
+  }
+  std::string_view takeRestore(bool) override { return "<restore>"; }
+  std::string_view reapplyBytes() const override { return "<reapply>"; }
+  std::string_view frame;
+  bool busy = false;
+};
+
+TEST(PosixTerminalPortTest, TimerSendsTheFrameSourcesChanges) {
+  Pipe pipe;
+  FixedFrames frames;
+  PosixTerminalPort port(pipe.writeFd);
+  port.start(&frames);
+  port.write("queued ");
+  frames.frame = "frame";
+  port.changesPending();
+  // Nothing more is done: the timer sends the queued bytes, then the frame.
+  EXPECT_EQ(readUntil(pipe.readFd, "frame"), "queued frame");
+  port.release();
+}
+
+// The timer runs out while the screen is in the middle of a change: the frame is not lost, it goes
+// at the screen's next change.
+TEST(PosixTerminalPortTest, FrameOfABusyScreenGoesAtItsNextChange) {
+  Pipe pipe;
+  FixedFrames frames;
+  PosixTerminalPort port(pipe.writeFd);
+  port.start(&frames);
+  frames.frame = "frame";
+  frames.busy = true;
+  port.changesPending();  // arms the timer
+  EXPECT_EQ(readAvailable(pipe.readFd, 200), "") << "the timer found the screen busy";
+  frames.busy = false;
+  port.changesPending();
+  EXPECT_EQ(readAvailable(pipe.readFd, 10), "frame") << "sent at once, not 50 ms later";
+  port.release();
 }
 
 TEST(PosixTerminalPortTest, StopRestoresAndContinueAppliesAgain) {
@@ -274,7 +323,8 @@ TEST(PosixTerminalPortTest, StopRestoresAndContinueAppliesAgain) {
   if (child == 0) {
     setpgid(0, 0);  // a group of its own, so that a stop is not discarded
     PosixTerminalPort port(pty.slave, pty.slave);
-    port.start(VtScreen::kSignalRestore, VtScreen::kSignalReapply);
+    FixedFrames frames;
+    port.start(&frames);
     port.write("ready");
     port.flush();
     raise(SIGTSTP);
@@ -291,11 +341,11 @@ TEST(PosixTerminalPortTest, StopRestoresAndContinueAppliesAgain) {
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(pty.echo());
   shown += readAvailable(pty.master, 200);
-  EXPECT_NE(shown.find("ready" + std::string(VtScreen::kSignalRestore)), std::string::npos);
+  EXPECT_NE(shown.find("ready<restore>"), std::string::npos) << shown;
 
   kill(child, SIGCONT);
   const std::string after = readUntil(pty.master, "back");
-  EXPECT_NE(after.find(VtScreen::kSignalReapply), std::string::npos);
+  EXPECT_NE(after.find("<reapply>"), std::string::npos) << after;
   EXPECT_NE(after.find("back"), std::string::npos);
   EXPECT_FALSE(pty.echo());
   ASSERT_EQ(write(toChild.writeFd, "x", 1), 1);

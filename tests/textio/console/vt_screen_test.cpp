@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <random>
@@ -15,6 +16,7 @@
 namespace callstats {
 namespace {
 
+using testing::RecordingBackend;
 using testing::RecordingPort;
 
 constexpr Location kAnyLoc = loc::kProgressCursor;
@@ -53,6 +55,22 @@ class MiniTerminal {
   }
 
   const std::string& glyph(int row, int column) const { return cells_[row - 1][column - 1]; }
+  /// Puts `glyph` into every cell: what other programs left on the screen.
+  void fill(const std::string& glyph) {
+    for (auto& row : cells_) row.assign(static_cast<std::size_t>(width_), glyph);
+  }
+  /// The first cell where the two terminals differ, as "row,column", or "" when none does.
+  std::string firstDifference(const MiniTerminal& other) const {
+    for (int r = 1; r <= 25; ++r) {
+      for (int c = 1; c <= width_; ++c) {
+        if (glyph(r, c) != other.glyph(r, c)) {
+          return std::to_string(r) + "," + std::to_string(c) + ": " + glyph(r, c) + " against " +
+                 other.glyph(r, c);
+        }
+      }
+    }
+    return "";
+  }
 
   int row = 1;
   int column = 1;
@@ -60,6 +78,7 @@ class MiniTerminal {
   int top = 1;
   int bottom = 25;
   int bells = 0;
+  int attributeResets = 0;
   std::vector<std::string> problems;
 
  private:
@@ -107,7 +126,15 @@ class MiniTerminal {
         }
       }
     }
-    if (params == "?25" && final == 'l') {
+    if (final == 'm') {
+      if (params.empty() || params == "0")
+        ++attributeResets;
+      else
+        fail("attribute " + params);
+    } else if (final == 'C') {
+      column = std::min(width_, column + (numbers[0] == 0 ? 1 : numbers[0]));
+      pendingWrap_ = false;
+    } else if (params == "?25" && final == 'l') {
       cursorVisible = false;
     } else if (params == "?25" && final == 'h') {
       cursorVisible = true;
@@ -155,6 +182,180 @@ class MiniTerminal {
   std::array<std::vector<std::string>, 25> cells_;
 };
 
+// The plain way to show the console: every change sent as it happens, each cell write behind a
+// cursor position, a scroll as a line feed on row 24, a clear as 25 row erases. The frames of
+// VtScreen must give the same screen at every point where they are sent.
+class DirectScreen : public ScreenBackend {
+ public:
+  void start() { out.append(VtScreen::kTakeOver); }
+  void cellsWritten(int16_t row, int16_t column, std::string_view chars) override {
+    moveTo(row, column);
+    appendCp437Glyphs(out, chars);
+  }
+  void scrolled() override { out.append("\x1b[24H\n"); }
+  void cleared() override {
+    for (int16_t row = 1; row <= kScreenRows; ++row) {
+      moveTo(row, 1);
+      out.append("\x1b[2K");
+    }
+  }
+  void beep() override { out.append("\a"); }
+  void beforeCommand(const Console& console) override { giveBack(console); }
+  void afterCommand() override { out.append(VtScreen::kTakeOver); }
+  void finish(const Console& console) override { giveBack(console); }
+
+  std::string out;
+
+ private:
+  void moveTo(int16_t row, int16_t column) {
+    out.append("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+  }
+  void giveBack(const Console& console) {
+    out.append("\x1b[r");
+    moveTo(console.cursor().row, console.cursor().column);
+    out.append("\x1b[?25h");
+  }
+};
+
+// Passes every call on to two back-ends; the first one answers the questions.
+class TeeScreen : public ScreenBackend {
+ public:
+  TeeScreen(ScreenBackend& first, ScreenBackend& second) : first_(first), second_(second) {}
+  void attach(const Console* console) override { first_.attach(console); }
+  void detach(const Console* console) override { first_.detach(console); }
+  void cellsWritten(int16_t row, int16_t column, std::string_view chars) override {
+    first_.cellsWritten(row, column, chars);
+    second_.cellsWritten(row, column, chars);
+  }
+  void scrolled() override {
+    first_.scrolled();
+    second_.scrolled();
+  }
+  void cleared() override {
+    first_.cleared();
+    second_.cleared();
+  }
+  void beep() override {
+    first_.beep();
+    second_.beep();
+  }
+  void beforeCommand(const Console& console) override {
+    first_.beforeCommand(console);
+    second_.beforeCommand(console);
+  }
+  void afterCommand() override {
+    first_.afterCommand();
+    second_.afterCommand();
+  }
+  void finish(const Console& console) override {
+    first_.finish(console);
+    second_.finish(console);
+  }
+
+ private:
+  ScreenBackend& first_;
+  ScreenBackend& second_;
+};
+
+// What a command might write: text at random places, line feeds at the bottom of the whole
+// screen (so everything scrolls), an erased row.
+std::string commandOutput(std::mt19937& random) {
+  std::string out;
+  for (int piece = static_cast<int>(random() % 6); piece > 0; --piece) {
+    switch (random() % 4) {
+      case 0:
+        out += "\x1b[25H\n";
+        break;
+      case 1:
+        out += "\x1b[" + std::to_string(1 + random() % 25) + "H\x1b[2K";
+        break;
+      default:
+        out += "\x1b[" + std::to_string(1 + random() % 25) + ";" +
+               std::to_string(1 + random() % 70) + "Hcmd" + std::to_string(random() % 100);
+    }
+  }
+  return out;
+}
+
+// Random console operations, with frames sent at random points and commands that write over the
+// screen, on a screen that other programs filled before: at every frame, hand-over and at the end
+// the terminal fed by VtScreen shows what the terminal fed by the plain stream shows.
+TEST(VtScreenFrameTest, FramesShowWhatThePlainStreamShowsAfterRandomOperations) {
+  for (uint32_t seed : {20241222u, 7u, 99u, 123456u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    MiniTerminal framed(80);
+    MiniTerminal plain(80);
+    framed.fill("#");
+    plain.fill("#");
+    RecordingPort port;
+    VtScreen screen(port, 80);
+    DirectScreen direct;
+    TeeScreen tee(screen, direct);
+    Console console(
+        tee, 80,
+        {static_cast<int16_t>(1 + random() % 25), static_cast<int16_t>(1 + random() % 80)});
+    screen.start();
+    direct.start();
+    const auto compare = [&](const char* where, int step) {
+      framed.feed(port.take());
+      plain.feed(std::exchange(direct.out, {}));
+      ASSERT_EQ(framed.firstDifference(plain), "") << where << " at step " << step;
+    };
+    const std::string alphabet = std::string("abc XYZ 0123\xB0\xDB\xC4\x01\x00", 17);
+    const std::string controls = "\a\t\n\r\x0b\x1c\x1d\x1e\x1f";
+    std::size_t framedBytes = 0;
+    std::size_t plainBytes = 0;
+    for (int step = 0; step < 3000; ++step) {
+      const int what = static_cast<int>(random() % 100);
+      if (what < 50) {
+        std::string text(random() % 30, ' ');
+        for (char& c : text) {
+          c = random() % 12 == 0 ? controls[random() % controls.size()]
+                                 : alphabet[random() % alphabet.size()];
+        }
+        if (random() % 80 == 0) text += '\x0c';
+        console.showText(text);
+      } else if (what < 65) {
+        console.showNumber(static_cast<int16_t>(random()));
+      } else if (what < 80) {
+        console.moveCursor(static_cast<int16_t>(1 + random() % 25),
+                           static_cast<int16_t>(1 + random() % 80), kAnyLoc);
+      } else if (what < 92) {
+        console.showLineEnd();
+      } else if (what < 93) {
+        console.clearScreen();
+      } else if (what < 99) {
+        screen.sendChanges();
+        framedBytes += port.output.size();
+        plainBytes += direct.out.size();
+        compare("frame", step);
+      } else {
+        tee.beforeCommand(console);
+        compare("before a command", step);
+        EXPECT_EQ(framed.row, plain.row);
+        EXPECT_EQ(framed.column, plain.column);
+        const std::string command = commandOutput(random);
+        framed.feed(command);
+        plain.feed(command);
+        tee.afterCommand();
+        compare("after a command", step);
+      }
+    }
+    tee.finish(console);
+    compare("end", 3000);
+    EXPECT_EQ(framed.problems, std::vector<std::string>{});
+    EXPECT_EQ(framed.row, console.cursor().row);
+    EXPECT_EQ(framed.column, console.cursor().column);
+    EXPECT_TRUE(framed.cursorVisible);
+    EXPECT_EQ(framed.top, 1);
+    EXPECT_EQ(framed.bottom, 25);
+    EXPECT_GT(framed.bells, 0);
+    EXPECT_EQ(framed.bells, plain.bells);
+    EXPECT_LT(framedBytes, plainBytes);
+  }
+}
+
 class VtScreenTest : public ::testing::Test {
  protected:
   RecordingPort port;
@@ -162,58 +363,12 @@ class VtScreenTest : public ::testing::Test {
   Console console{screen, 80, {1, 1}};
 };
 
-// Whatever the console does, the terminal shows the model's cells with their glyphs.
-TEST_F(VtScreenTest, TerminalShowsTheModelAfterRandomOperations) {
-  MiniTerminal terminal(80);
+TEST_F(VtScreenTest, StartResetsTheAttributeHidesTheCursorAndSetsTheScrollingRegion) {
   screen.start();
-  std::mt19937 random(20241222);
-  const std::string alphabet = std::string("abc XYZ 0123\xB0\xDB\xC4\x01\x00", 17);
-  const std::string controls = "\a\t\n\r\x0b\x1c\x1d\x1e\x1f";
-  for (int step = 0; step < 3000; ++step) {
-    const int what = static_cast<int>(random() % 100);
-    if (what < 55) {
-      std::string text(random() % 30, ' ');
-      for (char& c : text) {
-        c = random() % 12 == 0 ? controls[random() % controls.size()]
-                               : alphabet[random() % alphabet.size()];
-      }
-      if (random() % 50 == 0) text += '\x0c';
-      console.showText(text);
-    } else if (what < 70) {
-      console.showNumber(static_cast<int16_t>(random()));
-    } else if (what < 85) {
-      console.moveCursor(static_cast<int16_t>(1 + random() % 25),
-                         static_cast<int16_t>(1 + random() % 80), kAnyLoc);
-    } else if (what < 99) {
-      console.showLineEnd();
-    } else {
-      console.clearScreen();
-    }
-    terminal.feed(port.take());
-  }
-  screen.finish(console);
-  terminal.feed(port.take());
-  EXPECT_EQ(terminal.problems, std::vector<std::string>{});
-  for (int16_t row = 1; row <= kScreenRows; ++row) {
-    for (int16_t column = 1; column <= 80; ++column) {
-      ASSERT_EQ(terminal.glyph(row, column), cp437Glyph(console.cell(row, column)))
-          << row << "," << column;
-    }
-  }
-  EXPECT_GT(terminal.bells, 0);
-  EXPECT_TRUE(terminal.cursorVisible);
-  EXPECT_EQ(terminal.top, 1);
-  EXPECT_EQ(terminal.bottom, 25);
-  EXPECT_EQ(terminal.row, console.cursor().row);
-  EXPECT_EQ(terminal.column, console.cursor().column);
+  EXPECT_EQ(port.take(), "\x1b[0m\x1b[?25l\x1b[1;24r<flush>");
 }
 
-TEST_F(VtScreenTest, StartHidesTheCursorAndSetsTheScrollingRegion) {
-  screen.start();
-  EXPECT_EQ(port.take(), "\x1b[?25l\x1b[1;24r<flush>");
-}
-
-TEST_F(VtScreenTest, SendsOnlyChangesWithGlyphs) {
+TEST_F(VtScreenTest, ChangesWaitForTheFrameAndGoAsGlyphs) {
   screen.start();
   port.take();
   console.moveCursor(3, 5, kAnyLoc);
@@ -221,29 +376,93 @@ TEST_F(VtScreenTest, SendsOnlyChangesWithGlyphs) {
   console.showText("\xB0");  // goes on where the last one ended: no positioning
   console.moveCursor(1, 1, kAnyLoc);
   console.showText("x");
-  EXPECT_EQ(port.take(), "\x1b[3;5HA☺░\x1b[1Hx");
+  EXPECT_EQ(port.take(), "");
+  screen.sendChanges();
+  EXPECT_EQ(port.take(), "\x1b[1Hx\x1b[3;5HA☺░");
+  screen.sendChanges();
+  EXPECT_EQ(port.take(), "") << "nothing changed";
 }
 
-TEST_F(VtScreenTest, AfterAStopTheNextOutputPositionsTheCursorAgain) {
+// Many progress lines between two frames: only the cells that differ from the last frame go,
+// with a short move over unchanged cells or a write of them where that is shorter.
+TEST_F(VtScreenTest, ProgressLinesSendOnlyTheCellsThatDiffer) {
+  screen.start();
+  const auto progress = [&](int16_t call, int16_t minute) {
+    console.moveCursor(2, 1, kAnyLoc);
+    console.showText("Processing Call #");
+    console.showNumber(call);
+    console.showText(" ");
+    console.showText("Call at :");
+    console.showNumber(9);
+    console.showText(":");
+    console.showNumber(minute);
+    console.showLineEnd();
+  };
+  port.take();
+  progress(1, 5);
+  screen.sendChanges();
+  EXPECT_EQ(port.take(), "\x1b[2HProcessing Call # 1  Call at : 9 : 5 ");
+  for (int16_t call = 2; call <= 500; ++call) progress(call, 5);
+  progress(501, 7);
+  screen.sendChanges();
+  // "# 1  Call at : 9 : 5" became "# 501  Call at : 9 : 7": from column 19 on the line moved.
+  EXPECT_EQ(port.take(), "\x1b[2;19H501  Call at : 9 : 7 ");
+  progress(502, 7);
+  screen.sendChanges();
+  EXPECT_EQ(port.take(), "\x1b[2;21H2");
+  progress(512, 9);
+  screen.sendChanges();
+  EXPECT_EQ(port.take(), "\x1b[2;20H1\x1b[17C9");
+  progress(614, 9);
+  screen.sendChanges();
+  EXPECT_EQ(port.take(), "\x1b[2;19H614") << "one unchanged cell is written again, not skipped";
+}
+
+TEST_F(VtScreenTest, AfterAStopEverythingOnTheScreenIsTheShells) {
   screen.start();
   console.moveCursor(2, 1, kAnyLoc);
   console.showText("Processing Call #");
+  screen.sendChanges();
   port.take();
   port.continued = true;  // stopped with Ctrl+Z, then continued: the shell moved the cursor
   console.showNumber(12);
   console.showText(" ");
+  screen.sendChanges();
+  // Only what was written after is sent, behind a cursor position; nothing is repainted.
   EXPECT_EQ(port.take(), "\x1b[2;18H 12  ");
 }
 
-TEST_F(VtScreenTest, ScrollOfTheModelScrollsTheRegionOnly) {
+TEST_F(VtScreenTest, ScrollIsARealScrollOfTheRegion) {
   screen.start();
-  console.moveCursor(25, 1, kAnyLoc);
+  console.moveCursor(24, 1, kAnyLoc);
+  console.showText("bottom");
+  screen.sendChanges();
   port.take();
+  console.moveCursor(25, 1, kAnyLoc);
   console.showLineEnd();
-  EXPECT_EQ(port.take(), "\x1b[24H\n");
+  console.showLineEnd();
   console.moveCursor(10, 1, kAnyLoc);
-  console.showLineEnd();  // no scroll: nothing to send
-  EXPECT_EQ(port.take(), "");
+  console.showLineEnd();  // no scroll
+  screen.sendChanges();
+  EXPECT_EQ(port.take(), "\x1b[24H\n\n");
+}
+
+TEST_F(VtScreenTest, ClearErasesTheRowsThatShowSomething) {
+  screen.start();
+  port.take();
+  console.clearScreen();
+  screen.sendChanges();
+  std::string erased;
+  for (int row = 1; row <= 25; ++row) erased += "\x1b[" + std::to_string(row) + "H\x1b[2K";
+  EXPECT_EQ(port.take(), erased) << "the screen held what others left: all erased";
+  console.moveCursor(4, 1, kAnyLoc);
+  console.showText("row four, long enough to be erased rather than overwritten");
+  screen.sendChanges();
+  port.take();
+  console.clearScreen();
+  console.showText("top");
+  screen.sendChanges();
+  EXPECT_EQ(port.take(), "\x1b[1Htop\x1b[4H\x1b[2K");
 }
 
 TEST_F(VtScreenTest, CommandHandOverAndTakeBack) {
@@ -252,13 +471,14 @@ TEST_F(VtScreenTest, CommandHandOverAndTakeBack) {
   console.showText("abc");
   port.take();
   screen.beforeCommand(console);
-  // Region undone, cursor shown at the console's cursor, everything sent, then the hand-over.
-  EXPECT_EQ(port.take(), "\x1b[r\x1b[3;10H\x1b[?25h<flush><hand over>");
+  // The changes, region undone, cursor shown at the console's cursor, all sent, the hand-over.
+  EXPECT_EQ(port.take(), "\x1b[3;7Habc\x1b[r\x1b[3;10H\x1b[?25h<flush><hand over>");
   screen.afterCommand();
-  EXPECT_EQ(port.take(), "<take back>\x1b[?25l\x1b[1;24r");
-  // The command may have moved the terminal's cursor: the next output positions it again,
-  // and nothing is repainted.
+  EXPECT_EQ(port.take(), "<take back>\x1b[0m\x1b[?25l\x1b[1;24r");
+  // The command may have written anywhere: the next output positions the cursor again, writes
+  // the cells it changes and nothing else.
   console.showText("d");
+  screen.sendChanges();
   EXPECT_EQ(port.take(), "\x1b[3;10Hd");
 }
 
@@ -269,7 +489,23 @@ TEST_F(VtScreenTest, FinishShowsTheCursorAtTheConsoleCursor) {
   console.showLineEnd();
   port.take();
   screen.finish(console);
-  EXPECT_EQ(port.take(), "\x1b[r\x1b[21H\x1b[?25h<flush><release>");
+  EXPECT_EQ(
+      port.take(),
+      "\x1b[20HPROCESSING COMPLETE - CREATING BULLETIN\x1b[r\x1b[21H\x1b[?25h<flush><release>");
+}
+
+// What a signal handler sends before the program stops or ends by the signal.
+TEST_F(VtScreenTest, RestoreSendsTheChangesAndPutsTheCursorAtTheConsoleCursor) {
+  screen.start();
+  console.moveCursor(2, 1, kAnyLoc);
+  console.showText("Call");
+  console.moveCursor(9, 4, kAnyLoc);
+  port.take();
+  EXPECT_EQ(screen.takeRestore(false), "\x1b[r\x1b[9;4H\x1b[?25h") << "changes held back";
+  EXPECT_EQ(screen.takeRestore(true), "\x1b[2HCall\x1b[r\x1b[9;4H\x1b[?25h");
+  std::string_view frame;
+  EXPECT_TRUE(screen.takeFrame(frame));
+  EXPECT_EQ(frame, "") << "the restore sent the changes";
 }
 
 TEST_F(VtScreenTest, WriteBeforeStartReachesTheTerminalAtFinish) {
@@ -294,12 +530,16 @@ TEST(ParseCursorReportTest, Replies) {
   const std::vector<Case> cases = {
       {"\x1b[12;40R", CursorPosition{12, 40}},
       {"\x1b[1;1R", CursorPosition{1, 1}},
-      {"ab\x1b[3;7R", CursorPosition{3, 7}},            // typed keys before the reply
-      {"\x1b[A\x1b[30;200R", CursorPosition{30, 200}},  // an arrow key, then the reply
+      {"ab\x1b[3;7R", CursorPosition{3, 7}},               // typed keys before the reply
+      {"\x1b[A\x1b[30;200R", CursorPosition{30, 200}},     // an arrow key, then the reply
+      {"\x1b[12;4\x1b[5;6R", CursorPosition{5, 6}},        // a broken sequence, then the reply
+      {"7R\x1b[2;3Rjunk\x1b[4;5R", CursorPosition{2, 3}},  // the first reply counts
       {"\x1b[12;40", std::nullopt},
       {"\x1b[;40R", std::nullopt},
       {"\x1b[0;1R", std::nullopt},
       {"\x1b[12R", std::nullopt},
+      {"\x1b[12;R", std::nullopt},
+      {"\x1b 12;4R", std::nullopt},
       {"", std::nullopt},
       {"\x1b[123456;1R", std::nullopt},
   };
@@ -307,6 +547,17 @@ TEST(ParseCursorReportTest, Replies) {
     SCOPED_TRACE(::testing::PrintToString(c.reply));
     EXPECT_EQ(parseCursorReport(c.reply), c.position);
   }
+}
+
+TEST(CursorReportScannerTest, TellsWhileAReplyHasBegun) {
+  CursorReportScanner scanner;
+  for (char c : std::string("aaaa")) EXPECT_FALSE(scanner.feed(c));
+  EXPECT_FALSE(scanner.inReply());
+  for (char c : std::string("\x1b[7;")) EXPECT_FALSE(scanner.feed(c));
+  EXPECT_TRUE(scanner.inReply());
+  EXPECT_FALSE(scanner.feed('7'));
+  EXPECT_EQ(scanner.feed('R'), (CursorPosition{7, 7}));
+  EXPECT_FALSE(scanner.inReply());
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// What a VT/xterm terminal should show and what it shows: the bytes that bring it up to date.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace callstats {
+
+/// Two pictures of a terminal's rows 1 to 25: the one the console's changes ask for (`target`)
+/// and the one the bytes sent so far have made (`shown`). A cell that nothing of the program has
+/// touched holds what other programs left there, unknown to both; it is never written. `render`
+/// gives the bytes that make `shown` equal `target` with few bytes: only the cells that differ,
+/// a cursor move only where unchanged cells cost more to write again, a row erase where a row
+/// turns mostly blank, and a scroll of rows 1 to 24 (the scrolling region) as a real scroll, so
+/// that what other programs left on the screen moves with it.
+///
+/// Rendering allocates nothing (a buffer reserved at construction), so it may run in a signal
+/// handler.
+class VtFrame {
+ public:
+  /// `width` is W, at least 1.
+  explicit VtFrame(int16_t width);
+
+  int16_t width() const { return width_; }
+
+  /// `chars` (code page 437) now stand in row `row` from column `column` on, within the row.
+  void put(int16_t row, int16_t column, std::string_view chars);
+  /// Rows 2 to 24 move up by one row, row 24 becomes blank; row 25 stays.
+  void scroll();
+  /// Every cell of rows 1 to 25 is blank.
+  void clear();
+  /// Another program had the screen: nothing on it is known, neither is the cursor. What the
+  /// program wrote before stays untouched until it writes those cells again.
+  void forget();
+  /// The terminal's cursor has moved without the renderer (a hand-over sequence).
+  void cursorUnknown() { cursorKnown_ = false; }
+
+  /// True when `render` has something to send.
+  bool dirty() const { return dirty_; }
+  /// The bytes that make the terminal show `target`, between `before` and `after` (hand-over
+  /// sequences); afterwards `shown` is `target`. The bytes stay valid until the next call.
+  std::string_view render(std::string_view before = {}, std::string_view after = {});
+
+  /// The glyph code a cell will show, or -1 when it is unknown (tests).
+  int targetCell(int16_t row, int16_t column) const;
+
+  /// The cursor position sequence "ESC [ row ; column H" ("ESC [ row H" for column 1).
+  static std::size_t cursorTo(char* out, int16_t row, int16_t column);
+
+ private:
+  static constexpr uint16_t kUnknown = 0x100;
+
+  std::size_t index(int16_t row, int16_t column) const {
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(column - 1);
+  }
+  void append(std::string_view bytes);
+  void moveTo(int16_t row, int16_t column);
+  void sendScrolls();
+  void renderRow(int16_t row);
+  void eraseRowWhenCheaper(int16_t row);
+
+  int16_t width_;
+  std::unique_ptr<uint16_t[]> target_;
+  std::unique_ptr<uint16_t[]> shown_;
+  int pendingScrolls_ = 0;
+  bool dirty_ = false;
+  // The terminal's cursor, when known; after a write into column W the terminal waits to wrap.
+  bool cursorKnown_ = false;
+  int16_t row_ = 1;
+  int16_t column_ = 1;
+  std::unique_ptr<char[]> out_;
+  std::size_t capacity_ = 0;
+  std::size_t length_ = 0;
+};
+
+}  // namespace callstats
