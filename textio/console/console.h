@@ -44,11 +44,11 @@ class ShowItem {
   }
   static constexpr ShowItem number(int16_t value) { return ShowItem({}, value, true, true); }
 
-  bool isNumber() const { return isNumber_; }
+  constexpr bool isNumber() const { return isNumber_; }
   /// No control codes: every character goes into a cell.
-  bool isPlain() const { return plain_; }
-  std::string_view textValue() const { return text_; }
-  int16_t numberValue() const { return number_; }
+  constexpr bool isPlain() const { return plain_; }
+  constexpr std::string_view textValue() const { return text_; }
+  constexpr int16_t numberValue() const { return number_; }
 
  private:
   constexpr ShowItem(std::string_view text, int16_t number, bool isNumber, bool plain)

@@ -57,8 +57,7 @@ Text repeatedChar(int16_t count, int16_t code, Location loc) {
   checkCharCode(code, loc);
   if (count < 0) raiseRunTimeError(errc::kIllegalFunctionCall, loc);
   return makeText(loc, [&] {
-    return Text(static_cast<std::size_t>(count),
-                static_cast<char>(static_cast<unsigned char>(code)));
+    return Text(static_cast<std::size_t>(count), static_cast<char>(static_cast<unsigned char>(code)));
   });
 }
 
