@@ -193,8 +193,8 @@ PrintedNumber::PrintedNumber(int16_t value) {
 // At most 7 characters: the texts stay inside the string's own buffer, so these cannot run out
 // of memory.
 Text numberText(int16_t value) {
-  const std::string_view printed = PrintedNumber(value).text();
-  return Text(printed.substr(0, printed.size() - 1));
+  const PrintedNumber printed(value);
+  return Text(printed.text().substr(0, printed.text().size() - 1));
 }
 
 Text printedNumberText(int16_t value) { return Text(PrintedNumber(value).text()); }
