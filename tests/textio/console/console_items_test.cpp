@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "recording_screen.h"
 #include "textio/console/console.h"
+#include "textio/console/vt_screen.h"
 #include "textio/core/locations.h"
 
 namespace callstats {
@@ -134,6 +136,67 @@ TEST(ShowItemsTest, FitRuleRowEndsAndControlCodesAsItemByItem) {
                            ShowItem::number(2), ShowItem::text("\x1c\x1d\x1e\x1fmoves"),
                            ShowItem::text("home\x0b"), ShowItem::text("x"),
                            ShowItem::text("clear\x0c"), ShowItem::text("after")});
+}
+
+// A recording port that asks for a break at the `breakAt`-th break test (0: never).
+class BreakAtTestPort : public testing::RecordingPort {
+ public:
+  explicit BreakAtTestPort(int breakAt) : breakAt_(breakAt) {}
+  bool takeBreakRequest() override { return ++tests_ == breakAt_; }
+
+ private:
+  int breakAt_;
+  int tests_ = 0;
+};
+
+// The bytes a terminal gets, up to the end of the run, for items written in one batch or one by
+// one from `start`.
+std::string terminalBytes(const std::vector<ShowItem>& items, CursorPosition start, int breakAt,
+                          bool batch) {
+  BreakAtTestPort port(breakAt);
+  VtScreen screen(port, kWidth);
+  screen.start();
+  Console console(screen, kWidth, {1, 1});
+  console.moveCursor(start.row, start.column, loc::kProgressCursor);
+  try {
+    if (batch) {
+      console.showItems(items);
+    } else {
+      for (const ShowItem& item : items) {
+        if (item.isNumber()) {
+          console.showNumber(item.numberValue());
+        } else {
+          console.showText(item.textValue());
+        }
+      }
+    }
+    console.showLineEnd();
+  } catch (const ProgramBreak&) {
+    port.output.append("<ended by a break>");
+  }
+  screen.finish(console);
+  return port.take();
+}
+
+TEST(ShowItemsTest, TerminalGetsTheSameBytes) {
+  const std::vector<ShowItem> items = {ShowItem::text("Call at :"),
+                                       ShowItem::number(14),
+                                       ShowItem::text(":"),
+                                       ShowItem::number(5),
+                                       ShowItem::text(" at "),
+                                       ShowItem::number(2400),
+                                       ShowItem::text(" baud on Node"),
+                                       ShowItem::number(1),
+                                       ShowItem::text("tab\there")};
+  for (int16_t row : {2, 24, 25}) {
+    for (int16_t column : {1, 20, 41, 70, 80}) {
+      for (int breakAt = 0; breakAt <= static_cast<int>(items.size()) + 1; ++breakAt) {
+        const std::string single = terminalBytes(items, {row, column}, breakAt, false);
+        ASSERT_EQ(terminalBytes(items, {row, column}, breakAt, true), single)
+            << "start " << row << "," << column << ", break at test " << breakAt;
+      }
+    }
+  }
 }
 
 TEST(ShowItemsTest, PlainTextIsKnownAtCompileTime) {
