@@ -205,7 +205,7 @@ void Console::showItems(std::span<const ShowItem> items) {
 void Console::showItemCharacters(std::string_view chars, bool plain, CellRun& run) {
   const auto before = static_cast<std::size_t>(cursor_.column - 1);
   if (plain && before + chars.size() < static_cast<std::size_t>(width_)) {
-    std::memcpy(rowCells(cursor_.row) + before, chars.data(), chars.size());
+    if (!chars.empty()) std::memcpy(rowCells(cursor_.row) + before, chars.data(), chars.size());
     cursor_.column = static_cast<int16_t>(cursor_.column + chars.size());
     return;
   }

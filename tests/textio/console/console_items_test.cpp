@@ -128,7 +128,7 @@ TEST(ShowItemsTest, ProgressLineAsItemByItem) {
 TEST(ShowItemsTest, FitRuleRowEndsAndControlCodesAsItemByItem) {
   const std::string longText(85, 'L');
   const std::string row(kWidth, 'W');
-  expectBatchAsItemByItem({ShowItem::text("abcdefghij"), ShowItem::text(""),
+  expectBatchAsItemByItem({ShowItem::text("abcdefghij"), ShowItem::text(std::string_view()),
                            ShowItem::number(12345), ShowItem::text(longText), ShowItem::text("xy"),
                            ShowItem::text(row), ShowItem::number(7)});
   expectBatchAsItemByItem({ShowItem::text("tab\there"), ShowItem::number(1),
