@@ -10,11 +10,6 @@ namespace {
 constexpr int32_t kInt16Min = std::numeric_limits<int16_t>::min();
 constexpr int32_t kInt16Max = std::numeric_limits<int16_t>::max();
 
-int16_t checkedResult(int32_t exact, Location loc) {
-  if (exact < kInt16Min || exact > kInt16Max) raiseRunTimeError(errc::kOverflow, loc);
-  return static_cast<int16_t>(exact);
-}
-
 // The reals whose nearest integer (ties to even) lies in the 16-bit range: -32768.5 rounds to
 // -32768, 32767.5 to 32768. NaN lies in neither range.
 bool roundsIntoInt16(Real x) { return x >= kInt16Min - 0.5L && x < kInt16Max + 0.5L; }
@@ -40,22 +35,6 @@ int16_t floorInt16(Real x) {
 }
 
 }  // namespace
-
-int16_t checkedAdd(int16_t a, int16_t b, Location loc) {
-  return checkedResult(int32_t{a} + int32_t{b}, loc);
-}
-
-int16_t checkedSub(int16_t a, int16_t b, Location loc) {
-  return checkedResult(int32_t{a} - int32_t{b}, loc);
-}
-
-int16_t checkedMul(int16_t a, int16_t b, Location loc) {
-  return checkedResult(int32_t{a} * int32_t{b}, loc);
-}
-
-void checkedIncrement(int16_t& counter, Location loc) {
-  counter = checkedResult(int32_t{counter} + 1, loc);
-}
 
 int16_t roundToInt16(Real x, Location loc) {
   if (!roundsIntoInt16(x)) raiseRunTimeError(errc::kOverflow, loc);
