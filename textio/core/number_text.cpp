@@ -19,10 +19,10 @@ constexpr int kMaxDecimalExponent = 306;
 // up to 10^27 (5^27 < 2^64), so every power a text can need is at most half a unit off. A table
 // rather than the power function keeps the programs free of the maths library.
 #define CALLSTATS_POWER(n) 1e##n##L
-#define CALLSTATS_TEN_POWERS(d)                                                          \
-  CALLSTATS_POWER(d##0), CALLSTATS_POWER(d##1), CALLSTATS_POWER(d##2), CALLSTATS_POWER(d##3), \
-      CALLSTATS_POWER(d##4), CALLSTATS_POWER(d##5), CALLSTATS_POWER(d##6),                 \
-      CALLSTATS_POWER(d##7), CALLSTATS_POWER(d##8), CALLSTATS_POWER(d##9)
+#define CALLSTATS_TEN_POWERS(d)                                                                   \
+  CALLSTATS_POWER(d##0), CALLSTATS_POWER(d##1), CALLSTATS_POWER(d##2), CALLSTATS_POWER(d##3),     \
+      CALLSTATS_POWER(d##4), CALLSTATS_POWER(d##5), CALLSTATS_POWER(d##6), CALLSTATS_POWER(d##7), \
+      CALLSTATS_POWER(d##8), CALLSTATS_POWER(d##9)
 constexpr Real kPowersOfTen[] = {
     CALLSTATS_POWER(0),       CALLSTATS_POWER(1),       CALLSTATS_POWER(2),
     CALLSTATS_POWER(3),       CALLSTATS_POWER(4),       CALLSTATS_POWER(5),

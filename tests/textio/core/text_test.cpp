@@ -64,7 +64,8 @@ TEST(TextTest, SubstringViewIsSubstringAtInPlace) {
                      ", count " + std::to_string(count));
         std::string_view view;
         Text copy;
-        const ErrorSeen viewError = errorOf([&] { view = substringView(text, start, count, kLoc); });
+        const ErrorSeen viewError =
+            errorOf([&] { view = substringView(text, start, count, kLoc); });
         const ErrorSeen copyError = errorOf([&] { copy = substringAt(text, start, count, kLoc); });
         EXPECT_EQ(viewError, copyError);
         EXPECT_EQ(view, copy);
