@@ -2,16 +2,24 @@
 
 #include <algorithm>
 
-#include "textio/files/byte_search.h"
 #include "textio/core/int16_math.h"
 #include "textio/core/locations.h"
 #include "textio/core/number_text.h"
+#include "textio/files/byte_search.h"
 
 namespace callstats {
 
 namespace {
 
 constexpr int16_t kProgressRow = 2;
+
+// The texts of the progress line.
+constexpr ShowItem kProcessingCall = ShowItem::text("Processing Call #");
+constexpr ShowItem kBlank = ShowItem::text(" ");
+constexpr ShowItem kCallAt = ShowItem::text("Call at :");
+constexpr ShowItem kColon = ShowItem::text(":");
+constexpr ShowItem kAt = ShowItem::text(" at ");
+constexpr ShowItem kBaudOnNode = ShowItem::text(" baud on Node");
 
 // Where one value of an entry stands behind the marker, and the locations of its three steps.
 struct EntryValue {
@@ -32,11 +40,10 @@ constexpr EntryValue kBaud{kBaudOffset, 4, loc::kEntryBaudPlace, loc::kEntryBaud
                            loc::kEntryBaud};
 
 // The value in the characters of `field` that `what` names behind the marker at `position`;
-// places behind the field's end give a shorter or empty text.
+// places behind the field's end give a shorter or empty text. The characters are read in place.
 int16_t entryValue(std::string_view field, int16_t position, const EntryValue& what) {
   const int16_t start = checkedAdd(position, what.offset, what.place);
-  return roundToInt16(parseLeadingNumber(substringAt(field, start, what.length, what.text)),
-                      what.value);
+  return roundedLeadingNumber(substringView(field, start, what.length, what.text), what.value);
 }
 
 // Records the entry whose marker starts `offset` bytes into `field`. Gives the offset where the
@@ -108,9 +115,8 @@ class MarkerLookahead {
 void recordCallEntry(std::string_view field, int16_t position, CallTally& tally, Console& console) {
   console.moveCursor(kProgressRow, 1, loc::kProgressCursor);
   checkedIncrement(tally.callsSeen, loc::kCallsSeen);
-  console.showText("Processing Call #");
-  console.showNumber(tally.callsSeen);
-  console.showText(" ");
+  const ShowItem callNumber[] = {kProcessingCall, ShowItem::number(tally.callsSeen), kBlank};
+  console.showItems(callNumber);
 
   CallEntry entry;
   entry.hour = entryValue(field, position, kHour);
@@ -119,14 +125,10 @@ void recordCallEntry(std::string_view field, int16_t position, CallTally& tally,
   entry.baud = entryValue(field, position, kBaud);
   countCall(tally, entry);
 
-  console.showText("Call at :");
-  console.showNumber(entry.hour);
-  console.showText(":");
-  console.showNumber(entry.minute);
-  console.showText(" at ");
-  console.showNumber(entry.baud);
-  console.showText(" baud on Node");
-  console.showNumber(entry.node);
+  const ShowItem values[] = {
+      kCallAt, ShowItem::number(entry.hour), kColon,      ShowItem::number(entry.minute),
+      kAt,     ShowItem::number(entry.baud), kBaudOnNode, ShowItem::number(entry.node)};
+  console.showItems(values);
   console.showLineEnd();
 }
 

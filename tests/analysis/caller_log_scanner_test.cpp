@@ -10,6 +10,7 @@
 #include "textio/files/file_system_posix.h"
 #include "testsupport/fake_file_system.h"
 #include "textio/core/locations.h"
+#include "textio/core/number_text.h"
 
 namespace callstats {
 namespace {
@@ -315,6 +316,125 @@ TEST(ScanBlocksTest, CountsWhatThePlainLoopCountsForAnyBlocks) {
                             std::size_t{256}, std::size_t{1000}, static_cast<std::size_t>(-1)}) {
     EXPECT_EQ(scanWithChunks(log, chunk, false), expected) << "reads of " << chunk << " bytes";
   }
+}
+
+// recordCallEntry as the rules write it: every value cut as a text of its own and converted by
+// the general number rules, every piece of the progress line shown by its own call.
+void recordCallEntryPieceByPiece(std::string_view field, int16_t position, CallTally& tally,
+                                 Console& console) {
+  auto value = [&](int16_t offset, int16_t length, Location text, Location rounding) {
+    const int16_t start = checkedAdd(position, offset, loc::kEntryHourPlace);
+    return roundToInt16(parseLeadingNumber(substringAt(field, start, length, text)), rounding);
+  };
+  console.moveCursor(2, 1, loc::kProgressCursor);
+  checkedIncrement(tally.callsSeen, loc::kCallsSeen);
+  console.showText("Processing Call #");
+  console.showNumber(tally.callsSeen);
+  console.showText(" ");
+  CallEntry entry;
+  entry.hour = value(kHourOffset, 2, loc::kEntryHourText, loc::kEntryHour);
+  entry.minute = value(kMinuteOffset, 2, loc::kEntryMinuteText, loc::kEntryMinute);
+  entry.node = value(kNodeOffset, 1, loc::kEntryNodeText, loc::kEntryNode);
+  entry.baud = value(kBaudOffset, 4, loc::kEntryBaudText, loc::kEntryBaud);
+  countCall(tally, entry);
+  console.showText("Call at :");
+  console.showNumber(entry.hour);
+  console.showText(":");
+  console.showNumber(entry.minute);
+  console.showText(" at ");
+  console.showNumber(entry.baud);
+  console.showText(" baud on Node");
+  console.showNumber(entry.node);
+  console.showLineEnd();
+}
+
+// Asks for a break at the `breakAt`-th break test (0: never).
+class BreakAtTest : public ScreenBackend {
+ public:
+  explicit BreakAtTest(int breakAt) : breakAt_(breakAt) {}
+  bool takeBreakRequest() override { return ++tests_ == breakAt_; }
+
+ private:
+  int breakAt_;
+  int tests_ = 0;
+};
+
+struct EntryOutcome {
+  std::vector<std::string> rows;
+  CursorPosition cursor;
+  std::vector<int16_t> counts;
+  ErrorSeen error;
+  bool ended = false;  // by a break
+  friend bool operator==(const EntryOutcome&, const EntryOutcome&) = default;
+};
+
+void PrintTo(const EntryOutcome& o, std::ostream* os) {
+  *os << (o.ended ? "ended by a break" : "not ended") << ", " << o.error << ", row 2 [" << o.rows[1]
+      << "]";
+}
+
+EntryOutcome recordOnce(std::string_view field, int breakAt, bool pieceByPiece,
+                        int16_t callsSeen = 0) {
+  BreakAtTest screen(breakAt);
+  Console console(screen, 80, CursorPosition{1, 1});
+  console.writeCharacters(std::string(160, '#'));  // rows 1 and 2 hold text already
+  CallTally tally;
+  tally.callsSeen = callsSeen;
+  createInt16Table(tally.nodeCalls, 9, loc::kCreateNodeTable);
+  EntryOutcome out;
+  try {
+    out.error = errorOf([&] {
+      const auto position = static_cast<int16_t>(field.find(kCallMarker) + 1);
+      if (pieceByPiece) {
+        recordCallEntryPieceByPiece(field, position, tally, console);
+      } else {
+        recordCallEntry(field, position, tally, console);
+      }
+    });
+  } catch (const ProgramBreak&) {
+    out.ended = true;
+  }
+  for (int16_t row = 1; row <= 3; ++row) out.rows.emplace_back(console.rowText(row));
+  out.cursor = console.cursor();
+  for (const Int16Table* table : {&tally.slotCalls, &tally.nodeCalls, &tally.baudCalls}) {
+    for (int32_t i = 0; i < table->size(); ++i) out.counts.push_back(table->at(i));
+  }
+  out.counts.push_back(tally.callsSeen);
+  return out;
+}
+
+// The values read in place and the progress line written in two batches give what the rules
+// give piece by piece, for a break before any of the eleven texts and numbers, and for entries
+// whose values are short, odd, cut by the field's end or out of range.
+TEST(RecordCallEntryTest, SameAsPieceByPieceForEveryBreakPosition) {
+  std::string upToNode = "called at 08:00 from Springfield IL";
+  upToNode.resize(42, ' ');
+  const std::vector<std::string> fields = {
+      entryLine("14:05"),
+      entryLine(" 9:5x", "x", "Locl"),
+      entryLine("-9:-1", "0", "-999"),
+      entryLine("23:59", "9", "9600"),
+      entryLine("2.5:3.5", "1", "1E3 "),
+      entryLine("&H:&17", "+", "&HFF"),
+      entryLine("08:00", "1", "9E99"),  // error 6 after the first pieces
+      upToNode + "5 at 24",
+      upToNode,
+      "called at",
+  };
+  for (const std::string& field : fields) {
+    for (int breakAt = 0; breakAt <= 12; ++breakAt) {
+      SCOPED_TRACE("field [" + field + "], break at test " + std::to_string(breakAt));
+      const EntryOutcome batched = recordOnce(field, breakAt, false);
+      EXPECT_EQ(batched, recordOnce(field, breakAt, true));
+      if (breakAt >= 1 && breakAt <= 3) {
+        EXPECT_TRUE(batched.ended);  // pieces 1 to 3 come first, whatever the values
+      }
+    }
+  }
+  // The 32,768th entry: error 6 before anything is written.
+  EXPECT_EQ(recordOnce(fields[0], 0, false, 32767), recordOnce(fields[0], 0, true, 32767));
+  EXPECT_EQ(recordOnce(fields[0], 0, false, 32767).error,
+            (ErrorSeen{errc::kOverflow, loc::kCallsSeen}));
 }
 
 }  // namespace

@@ -39,6 +39,15 @@ constexpr std::array<bool, 256> kControlCodes = [] {
 
 bool isControl(char c) { return kControlCodes[static_cast<unsigned char>(c)]; }
 
+constexpr bool controlTableMatches() {
+  for (int code = 0; code < 256; ++code) {
+    const char c = static_cast<char>(static_cast<unsigned char>(code));
+    if (kControlCodes[static_cast<std::size_t>(code)] != isConsoleControl(c)) return false;
+  }
+  return true;
+}
+static_assert(controlTableMatches(), "isConsoleControl names the codes of the table");
+
 }  // namespace
 
 Console::Console(ScreenBackend& backend, int16_t width, CursorPosition start)
@@ -175,6 +184,45 @@ void Console::lineEnd() {
   std::memset(rowCells(kScrollingRows), kBlank, static_cast<std::size_t>(width_));
   cursor_ = {kScrollingRows, 1};
   backend_.scrolled();
+}
+
+void Console::showItems(std::span<const ShowItem> items) {
+  CellRun run{cursor_.row, cursor_.column};
+  for (const ShowItem& item : items) {
+    if (backend_.takeBreakRequest()) breakPending_ = true;
+    if (breakPending_) {
+      passToBackend(run);  // what the items before this one wrote
+      breakTest();
+    }
+    if (item.isNumber()) {
+      showItemCharacters(PrintedNumber(item.numberValue()).text(), true, run);
+    } else {
+      showItemCharacters(item.textValue(), item.isPlain(), run);
+    }
+  }
+  passToBackend(run);
+}
+
+// Plain characters that stay on the row without reaching its end go straight into the cells and
+// extend `run`; anything else takes the way of showText, after `run` is passed on.
+void Console::showItemCharacters(std::string_view chars, bool plain, CellRun& run) {
+  const auto before = static_cast<std::size_t>(cursor_.column - 1);
+  if (plain && before + chars.size() < static_cast<std::size_t>(width_)) {
+    if (!chars.empty()) std::memcpy(rowCells(cursor_.row) + before, chars.data(), chars.size());
+    cursor_.column = static_cast<int16_t>(cursor_.column + chars.size());
+    return;
+  }
+  passToBackend(run);
+  fitText(chars.size());
+  writeCharacters(chars);
+  run = {cursor_.row, cursor_.column};
+}
+
+void Console::passToBackend(const CellRun& run) {
+  if (run.row != cursor_.row || run.column == cursor_.column) return;
+  backend_.cellsWritten(run.row, run.column,
+                        std::string_view(rowCells(run.row) + (run.column - 1),
+                                         static_cast<std::size_t>(cursor_.column - run.column)));
 }
 
 }  // namespace callstats

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,40 @@ struct CursorPosition {
   int16_t row = 1;     // 1 to 25
   int16_t column = 1;  // 1 to W
   friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
+};
+
+/// True for the codes that the console acts on instead of putting them into a cell.
+constexpr bool isConsoleControl(char c) {
+  // 7 the beep, 9 to 13 the tab, line ends, home and clear, 28 to 31 the cursor moves.
+  const auto code = static_cast<unsigned char>(c);
+  return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
+}
+
+/// One item of `Console::showItems`: a text as for `showText`, or a number as for `showNumber`.
+/// An item made in a constant expression knows at compile time whether its text is plain.
+class ShowItem {
+ public:
+  static constexpr ShowItem text(std::string_view text) {
+    bool plain = true;
+    for (char c : text) plain = plain && !isConsoleControl(c);
+    return ShowItem(text, 0, false, plain);
+  }
+  static constexpr ShowItem number(int16_t value) { return ShowItem({}, value, true, true); }
+
+  constexpr bool isNumber() const { return isNumber_; }
+  /// No control codes: every character goes into a cell.
+  constexpr bool isPlain() const { return plain_; }
+  constexpr std::string_view textValue() const { return text_; }
+  constexpr int16_t numberValue() const { return number_; }
+
+ private:
+  constexpr ShowItem(std::string_view text, int16_t number, bool isNumber, bool plain)
+      : text_(text), number_(number), isNumber_(isNumber), plain_(plain) {}
+
+  std::string_view text_;
+  int16_t number_;
+  bool isNumber_;
+  bool plain_;
 };
 
 /// The screen model. Every change is passed on to the backend, which shows it (a terminal, a
@@ -51,6 +86,10 @@ class Console {
   void showText(std::string_view text);
   void showNumber(int16_t value);
   void showLineEnd();
+  /// The items in order, exactly as `showText` and `showNumber` one after the other: the break
+  /// test before each item, then its fit rule and its characters. Plain items that follow each
+  /// other on a row reach the backend as one write.
+  void showItems(std::span<const ShowItem> items);
   /// The characters at the cursor with no break test and no fit rule (the error report, the
   /// screen device).
   void writeCharacters(std::string_view text);
@@ -66,6 +105,14 @@ class Console {
   /// Puts ordinary characters (no control codes) at the cursor, a line end after column W.
   void putCharacters(std::string_view chars);
   void lineEnd();
+  /// The cells of one row from `column` up to the cursor, put into the model by showItems and
+  /// not yet passed to the backend.
+  struct CellRun {
+    int16_t row;
+    int16_t column;
+  };
+  void showItemCharacters(std::string_view chars, bool plain, CellRun& run);
+  void passToBackend(const CellRun& run);
   char* rowCells(int16_t row) { return reinterpret_cast<char*>(&cells_[(row - 1) * width_]); }
 
   ScreenBackend& backend_;

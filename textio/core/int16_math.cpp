@@ -10,51 +10,40 @@ namespace {
 constexpr int32_t kInt16Min = std::numeric_limits<int16_t>::min();
 constexpr int32_t kInt16Max = std::numeric_limits<int16_t>::max();
 
-int16_t checkedResult(int32_t exact, Location loc) {
-  if (exact < kInt16Min || exact > kInt16Max) raiseRunTimeError(errc::kOverflow, loc);
-  return static_cast<int16_t>(exact);
+// The reals whose nearest integer (ties to even) lies in the 16-bit range: -32768.5 rounds to
+// -32768, 32767.5 to 32768. NaN lies in neither range.
+bool roundsIntoInt16(Real x) { return x >= kInt16Min - 0.5L && x < kInt16Max + 0.5L; }
+// The reals whose largest integer not above them lies in the 16-bit range.
+bool floorsIntoInt16(Real x) { return x >= kInt16Min && x < kInt16Max + 1.0L; }
+
+// The nearest integer, ties to the even one, of an x that rounds into the 16-bit range. The cut
+// to an integer and the fraction left are exact for such an x (fewer than 17 integer bits), so
+// the result is exact whatever rounding mode is in force, and no maths library is needed.
+int16_t nearestInt16(Real x) {
+  const auto whole = static_cast<int32_t>(x);  // toward zero
+  const Real fraction = x - whole;             // -1 < fraction < 1, exact
+  int32_t nearest = whole;
+  if (fraction > 0.5L || (fraction == 0.5L && (whole & 1) != 0)) ++nearest;
+  if (fraction < -0.5L || (fraction == -0.5L && (whole & 1) != 0)) --nearest;
+  return static_cast<int16_t>(nearest);
 }
 
-bool inInt16Range(Real integral) { return integral >= kInt16Min && integral <= kInt16Max; }
-
-// The nearest integer, ties to the even one: rint follows the run's rounding mode, which is
-// round-to-nearest-even. (nearbyint gives the same value but saves and restores the whole
-// floating-point environment, some forty times slower; the inexact flag that rint may raise is
-// silent here.) NaN stays NaN and fails the range test.
-Real roundedToNearest(Real x) { return std::rint(x); }
-
-// Rounding toward minus infinity for this one step: floor gives exactly that integer without
-// touching the run's rounding mode.
-Real roundedDown(Real x) { return std::floor(x); }
+// The largest integer not above an x that floors into the 16-bit range.
+int16_t floorInt16(Real x) {
+  const auto whole = static_cast<int32_t>(x);  // toward zero
+  return static_cast<int16_t>(x < whole ? whole - 1 : whole);
+}
 
 }  // namespace
 
-int16_t checkedAdd(int16_t a, int16_t b, Location loc) {
-  return checkedResult(int32_t{a} + int32_t{b}, loc);
-}
-
-int16_t checkedSub(int16_t a, int16_t b, Location loc) {
-  return checkedResult(int32_t{a} - int32_t{b}, loc);
-}
-
-int16_t checkedMul(int16_t a, int16_t b, Location loc) {
-  return checkedResult(int32_t{a} * int32_t{b}, loc);
-}
-
-void checkedIncrement(int16_t& counter, Location loc) {
-  counter = checkedResult(int32_t{counter} + 1, loc);
-}
-
 int16_t roundToInt16(Real x, Location loc) {
-  const Real r = roundedToNearest(x);
-  if (!inInt16Range(r)) raiseRunTimeError(errc::kOverflow, loc);
-  return static_cast<int16_t>(r);
+  if (!roundsIntoInt16(x)) raiseRunTimeError(errc::kOverflow, loc);
+  return nearestInt16(x);
 }
 
 int16_t floorToInt16(Real x, Location loc) {
-  const Real r = roundedDown(x);
-  if (!inInt16Range(r)) raiseRunTimeError(errc::kOverflow, loc);
-  return static_cast<int16_t>(r);
+  if (!floorsIntoInt16(x)) raiseRunTimeError(errc::kOverflow, loc);
+  return floorInt16(x);
 }
 
 Real RealStep::multiply(Real a, Real b) {
@@ -85,21 +74,19 @@ Real RealStep::divide(Real a, Real b) {
 }
 
 int16_t RealStep::roundToInt16(Real x) {
-  const Real r = roundedToNearest(x);
-  if (!inInt16Range(r)) {
+  if (!roundsIntoInt16(x)) {
     note(errc::kOverflow);
     return 0;
   }
-  return static_cast<int16_t>(r);
+  return nearestInt16(x);
 }
 
 int16_t RealStep::floorToInt16(Real x) {
-  const Real r = roundedDown(x);
-  if (!inInt16Range(r)) {
+  if (!floorsIntoInt16(x)) {
     note(errc::kOverflow);
     return 0;
   }
-  return static_cast<int16_t>(r);
+  return floorInt16(x);
 }
 
 void RealStep::finish() const {

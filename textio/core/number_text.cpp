@@ -1,8 +1,8 @@
 #include "textio/core/number_text.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace callstats {
 
@@ -14,13 +14,34 @@ constexpr int kMaxMantissaDigits = 18;
 constexpr uint32_t kMaxWrittenExponent = 324;
 // The decimal exponent k of D x 10^k must lie within +-kMaxDecimalExponent.
 constexpr int kMaxDecimalExponent = 306;
-// Up to this power the power of ten is exact in the real format (10^18 < 2^60).
-constexpr int kMaxExactPower = 18;
 
-// 10^0 to 10^18, each exact as a Real.
-constexpr Real kExactPowersOfTen[kMaxExactPower + 1] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
+// 10^0 to 10^309 as the nearest Reals (the compiler rounds each literal once, to nearest): exact
+// up to 10^27 (5^27 < 2^64), so every power a text can need is at most half a unit off. A table
+// rather than the power function keeps the programs free of the maths library.
+#define CALLSTATS_POWER(n) 1e##n##L
+#define CALLSTATS_TEN_POWERS(d)                                                                   \
+  CALLSTATS_POWER(d##0), CALLSTATS_POWER(d##1), CALLSTATS_POWER(d##2), CALLSTATS_POWER(d##3),     \
+      CALLSTATS_POWER(d##4), CALLSTATS_POWER(d##5), CALLSTATS_POWER(d##6), CALLSTATS_POWER(d##7), \
+      CALLSTATS_POWER(d##8), CALLSTATS_POWER(d##9)
+constexpr Real kPowersOfTen[] = {
+    CALLSTATS_POWER(0),       CALLSTATS_POWER(1),       CALLSTATS_POWER(2),
+    CALLSTATS_POWER(3),       CALLSTATS_POWER(4),       CALLSTATS_POWER(5),
+    CALLSTATS_POWER(6),       CALLSTATS_POWER(7),       CALLSTATS_POWER(8),
+    CALLSTATS_POWER(9),       CALLSTATS_TEN_POWERS(1),  CALLSTATS_TEN_POWERS(2),
+    CALLSTATS_TEN_POWERS(3),  CALLSTATS_TEN_POWERS(4),  CALLSTATS_TEN_POWERS(5),
+    CALLSTATS_TEN_POWERS(6),  CALLSTATS_TEN_POWERS(7),  CALLSTATS_TEN_POWERS(8),
+    CALLSTATS_TEN_POWERS(9),  CALLSTATS_TEN_POWERS(10), CALLSTATS_TEN_POWERS(11),
+    CALLSTATS_TEN_POWERS(12), CALLSTATS_TEN_POWERS(13), CALLSTATS_TEN_POWERS(14),
+    CALLSTATS_TEN_POWERS(15), CALLSTATS_TEN_POWERS(16), CALLSTATS_TEN_POWERS(17),
+    CALLSTATS_TEN_POWERS(18), CALLSTATS_TEN_POWERS(19), CALLSTATS_TEN_POWERS(20),
+    CALLSTATS_TEN_POWERS(21), CALLSTATS_TEN_POWERS(22), CALLSTATS_TEN_POWERS(23),
+    CALLSTATS_TEN_POWERS(24), CALLSTATS_TEN_POWERS(25), CALLSTATS_TEN_POWERS(26),
+    CALLSTATS_TEN_POWERS(27), CALLSTATS_TEN_POWERS(28), CALLSTATS_TEN_POWERS(29),
+    CALLSTATS_TEN_POWERS(30)};
+#undef CALLSTATS_TEN_POWERS
+#undef CALLSTATS_POWER
+static_assert(sizeof kPowersOfTen / sizeof kPowersOfTen[0] > kMaxDecimalExponent);
+static_assert(kPowersOfTen[18] == 1e18L && kPowersOfTen[306] == 1e306L);
 
 bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -111,15 +132,46 @@ Real parseDecimal(std::string_view text, std::size_t i) {
   if (mantissa == 0) return 0;
 
   // D is exact (at most 18 digits < 2^60) and so is 10^|k| up to 10^18: one multiplication or
-  // division then rounds D x 10^k once, to nearest with ties to even.
+  // division then rounds D x 10^k once, to nearest with ties to even. For larger |k| the power
+  // itself may be off by half a unit of its last bit.
   const Real d = static_cast<Real>(mantissa);
-  Real value;
-  if (k >= 0) {
-    value = d * (k <= kMaxExactPower ? kExactPowersOfTen[k] : std::pow(10.0L, static_cast<Real>(k)));
-  } else {
-    value = d / (-k <= kMaxExactPower ? kExactPowersOfTen[-k] : std::pow(10.0L, static_cast<Real>(-k)));
-  }
+  const Real value = k >= 0 ? d * kPowersOfTen[k] : d / kPowersOfTen[-k];
   return negative ? -value : value;
+}
+
+bool isLeadingSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// The most digits a short decimal text holds: its value then fits 16 bits.
+constexpr std::size_t kShortDigits = 4;
+
+// The texts of an entry's values: leading blanks, tabs and line feeds, an optional sign and at
+// most kShortDigits digits, then the end of the text or a character that cannot go on a decimal
+// number (anything but a digit, a full stop and the exponent letters). Their value is the integer
+// the digits make, exact and in range, so `value` is what the general rules give. False for every
+// other text (an ampersand, a full stop, an exponent, more digits), which the general rules then
+// convert.
+bool shortDecimal(std::string_view text, int16_t& value) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n && isLeadingSpace(text[i])) ++i;
+  if (i < n && text[i] == '&') return false;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const std::size_t firstDigit = i;
+  int32_t digits = 0;
+  for (; i < n && isDecimalDigit(text[i]); ++i) {
+    if (i - firstDigit == kShortDigits) return false;
+    digits = digits * 10 + (text[i] - '0');
+  }
+  if (i < n) {
+    const char next = asciiUpper(text[i]);
+    if (next == '.' || next == 'E' || next == 'D') return false;
+  }
+  value = static_cast<int16_t>(negative ? -digits : digits);
+  return true;
 }
 
 Real parseFrom(std::string_view text, std::size_t i) {
@@ -129,31 +181,50 @@ Real parseFrom(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-Text numberText(int16_t value) {
-  // At most 6 characters: the text stays inside the string's own buffer, so this cannot run out
-  // of memory.
-  char buffer[8];
-  char* end = buffer + sizeof buffer;
-  char* p = end;
-  int32_t magnitude = value < 0 ? -static_cast<int32_t>(value) : value;
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+PrintedNumber::PrintedNumber(int16_t value) {
+  // The digits from the right, two at a time.
+  static constexpr char kDigitPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char* p = chars_ + kCapacity;
+  *--p = ' ';
+  auto magnitude = static_cast<uint32_t>(value < 0 ? -int32_t{value} : int32_t{value});
+  while (magnitude >= 100) {
+    const uint32_t pair = magnitude % 100;
+    magnitude /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * pair, 2);
+  }
+  if (magnitude >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * magnitude, 2);
+  } else {
+    *--p = static_cast<char>('0' + magnitude);
+  }
   *--p = value < 0 ? '-' : ' ';
-  return Text(p, end);
+  first_ = static_cast<std::size_t>(p - chars_);
 }
 
-Text printedNumberText(int16_t value) {
-  Text text = numberText(value);
-  text.push_back(' ');
-  return text;
+// At most 7 characters: the texts stay inside the string's own buffer, so these cannot run out
+// of memory.
+Text numberText(int16_t value) {
+  const PrintedNumber printed(value);
+  return Text(printed.text().substr(0, printed.text().size() - 1));
 }
+
+Text printedNumberText(int16_t value) { return Text(PrintedNumber(value).text()); }
 
 Real parseLeadingNumber(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+  while (i < text.size() && isLeadingSpace(text[i])) ++i;
   return parseFrom(text, i);
+}
+
+int16_t roundedLeadingNumber(std::string_view text, Location loc) {
+  int16_t value = 0;
+  if (shortDecimal(text, value)) return value;
+  return roundToInt16(parseLeadingNumber(text), loc);
 }
 
 Real parseNumberAtStart(std::string_view text) { return parseFrom(text, 0); }

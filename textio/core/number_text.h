@@ -1,6 +1,7 @@
 // Conversions between 16-bit integers, reals and text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,9 +16,26 @@ Text numberText(int16_t value);
 /// `numberText` followed by one blank: the form of every number on the screen and in files.
 Text printedNumberText(int16_t value);
 
+/// `printedNumberText` held in a buffer of its own, so that making it takes no memory.
+class PrintedNumber {
+ public:
+  explicit PrintedNumber(int16_t value);
+  /// The 3 to 7 characters: the sign character, the digits, one blank.
+  std::string_view text() const { return {chars_ + first_, kCapacity - first_}; }
+
+ private:
+  static constexpr std::size_t kCapacity = 7;
+  char chars_[kCapacity];
+  std::size_t first_;
+};
+
 /// The number at the start of `text` (leading blanks, tabs and line feeds skipped), 0 when there
 /// is none. Decimal form with optional sign, fraction and E/D exponent, or the &H/&O/&B radix form.
 Real parseLeadingNumber(std::string_view text);
+
+/// `roundToInt16(parseLeadingNumber(text), loc)`: the same value and the same error. Short
+/// decimal texts (a sign and up to four digits) are converted without reals.
+int16_t roundedLeadingNumber(std::string_view text, Location loc);
 
 /// As `parseLeadingNumber` without its first step: nothing is skipped. Used by the numeric field
 /// reader of the file layer.

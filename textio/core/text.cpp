@@ -29,11 +29,17 @@ void checkCharCode(int16_t code, Location loc) {
 int16_t textLength(const Text& text) { return static_cast<int16_t>(text.size()); }
 
 Text substringAt(std::string_view text, int16_t start, int16_t count, Location loc) {
+  const std::string_view part = substringView(text, start, count, loc);
+  if (part.empty()) return Text();
+  return makeText(loc, [&] { return Text(part); });
+}
+
+std::string_view substringView(std::string_view text, int16_t start, int16_t count, Location loc) {
   if (count < 0) raiseRunTimeError(errc::kIllegalFunctionCall, loc);
   if (start < 1) raiseRunTimeError(errc::kIllegalFunctionCall, loc);
   const std::size_t first = static_cast<std::size_t>(start) - 1;
-  if (first >= text.size()) return Text();
-  return makeText(loc, [&] { return Text(text.substr(first, static_cast<std::size_t>(count))); });
+  if (first >= text.size()) return {};
+  return text.substr(first, static_cast<std::size_t>(count));
 }
 
 Text rightmostChars(const Text& text, int16_t count, Location loc) {

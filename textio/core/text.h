@@ -22,6 +22,9 @@ int16_t textLength(const Text& text);
 /// negative or `start` below 1; a start behind the end gives the empty text.
 Text substringAt(std::string_view text, int16_t start, int16_t count, Location loc);
 
+/// `substringAt` as a view of `text`: the same characters and errors, and no memory taken.
+std::string_view substringView(std::string_view text, int16_t start, int16_t count, Location loc);
+
 /// The last `count` characters (the whole text when it is shorter). Error 5 for a negative count.
 Text rightmostChars(const Text& text, int16_t count, Location loc);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "support/scratch_dir.h"
 #include "textio/core/locations.h"
@@ -120,6 +121,39 @@ TEST(FloorToInt16Test, TowardMinusInfinity) {
       {kNaN, kTooBig},
   };
   for (const RoundCase& c : cases) expectRounding(floorToInt16, c);
+}
+
+// Both roundings against the library's own rint and floor (in the run's nearest-even mode): every
+// quarter from -32770 to 32770, and the reals right beside every half and every whole number
+// there, where the cut to an integer and the tie rule can go wrong.
+TEST(RoundingTest, SameAsTheLibraryRoundingAroundEveryHalfAndWholeNumber) {
+  auto outcome = [](auto round, Real x) {
+    int16_t value = 0;
+    const ErrorSeen error = errorOf([&] { value = round(x, kLoc); });
+    return std::pair(value, error);
+  };
+  auto reference = [](Real integral) {
+    return integral >= -32768 && integral <= 32767
+               ? std::pair(static_cast<int16_t>(integral), ErrorSeen{})
+               : std::pair(int16_t{0}, kOverflowHere);
+  };
+  for (int32_t quarter = -4 * 32770; quarter <= 4 * 32770; ++quarter) {
+    const Real exact = quarter / 4.0L;
+    for (Real x : {exact, std::nextafter(exact, -kInfinity), std::nextafter(exact, kInfinity)}) {
+      ASSERT_EQ(outcome(roundToInt16, x), reference(std::rint(x))) << static_cast<double>(x);
+      ASSERT_EQ(outcome(floorToInt16, x), reference(std::floor(x))) << static_cast<double>(x);
+      RealStep step(kLoc);
+      const int16_t rounded = step.roundToInt16(x);
+      const int16_t floored = step.floorToInt16(x);
+      if (reference(std::rint(x)).second.code == 0 && reference(std::floor(x)).second.code == 0) {
+        ASSERT_EQ(rounded, reference(std::rint(x)).first) << static_cast<double>(x);
+        ASSERT_EQ(floored, reference(std::floor(x)).first) << static_cast<double>(x);
+        ASSERT_EQ(errorOf([&] { step.finish(); }), ErrorSeen{});
+      } else {
+        ASSERT_EQ(errorOf([&] { step.finish(); }), kOverflowHere) << static_cast<double>(x);
+      }
+    }
+  }
 }
 
 TEST(FloorToInt16Test, LeavesTheRunsRoundingAtNearest) {

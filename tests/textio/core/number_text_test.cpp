@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+#include "textio/core/locations.h"
 
 namespace callstats {
 namespace {
@@ -36,6 +40,18 @@ TEST(NumberTextTest, EveryIntegerReadsBackAsItself) {
     ASSERT_TRUE(text.size() >= 2 && text.size() <= 6) << v;
     ASSERT_EQ(parseLeadingNumber(text), static_cast<Real>(v)) << v;
     ASSERT_EQ(parseLeadingNumber(printedNumberText(static_cast<int16_t>(v))), static_cast<Real>(v));
+  }
+}
+
+// The printed form made in its own buffer, against one built from the decimal digits by hand.
+TEST(NumberTextTest, PrintedNumberOfEveryInteger) {
+  for (int32_t v = -32768; v <= 32767; ++v) {
+    std::string expected(1, v < 0 ? '-' : ' ');
+    expected.append(std::to_string(v < 0 ? -v : v)).push_back(' ');
+    const PrintedNumber printed(static_cast<int16_t>(v));
+    ASSERT_EQ(printed.text(), expected) << v;
+    ASSERT_EQ(printedNumberText(static_cast<int16_t>(v)), expected) << v;
+    ASSERT_EQ(numberText(static_cast<int16_t>(v)), expected.substr(0, expected.size() - 1)) << v;
   }
 }
 
@@ -204,6 +220,102 @@ TEST(ParseLeadingNumberRoundingTest, LargeExponentsStayWithinTwoUnitsOfTheLastBi
       const std::string text = std::string("7E").append(sign).append(std::to_string(k));
       EXPECT_LE(unitsOff(parseLeadingNumber(text), referenceValue(text)), 2) << text;
     }
+  }
+}
+
+// ---- roundedLeadingNumber: the general rules, with a short way for an entry's value texts ----
+
+struct Rounded {
+  int16_t value = 0;
+  testing::ErrorSeen error;
+  bool operator==(const Rounded&) const = default;
+};
+
+void PrintTo(const Rounded& r, std::ostream* os) { *os << r.value << " (" << r.error << ")"; }
+
+constexpr Location kRoundLoc = loc::kEntryBaud;
+
+Rounded byGeneralRules(std::string_view text) {
+  Rounded r;
+  r.error = testing::errorOf([&] { r.value = roundToInt16(parseLeadingNumber(text), kRoundLoc); });
+  return r;
+}
+
+Rounded byRoundedLeadingNumber(std::string_view text) {
+  Rounded r;
+  r.error = testing::errorOf([&] { r.value = roundedLeadingNumber(text, kRoundLoc); });
+  return r;
+}
+
+std::string shown(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) out += std::to_string(c) + " ";
+  return out;
+}
+
+// Every text of `length` characters over `alphabet` gives the same value, or the same error, both
+// ways.
+void expectSameForEveryText(const std::string& alphabet, std::size_t length) {
+  std::vector<std::size_t> digit(length, 0);
+  std::string text(length, alphabet[0]);
+  for (;;) {
+    const Rounded general = byGeneralRules(text);
+    const Rounded fast = byRoundedLeadingNumber(text);
+    if (!(fast == general)) {
+      FAIL() << "bytes " << shown(text) << ": " << fast.value << " (" << fast.error
+             << "), the rules give " << general.value << " (" << general.error << ")";
+    }
+    std::size_t i = 0;
+    while (i < length && ++digit[i] == alphabet.size()) {
+      digit[i] = 0;
+      text[i] = alphabet[0];
+      ++i;
+    }
+    if (i == length) return;
+    text[i] = alphabet[digit[i]];
+  }
+}
+
+std::string everyByte() {
+  std::string bytes;
+  for (int code = 0; code < 256; ++code) bytes.push_back(static_cast<char>(code));
+  return bytes;
+}
+
+// A field can hold every byte but 26 (a quoted one commas and line ends too). Up to 2 characters
+// every byte value is tried. For 3 and 4 characters one byte of each class that the rules tell
+// apart: the digits, the three skipped blanks and the carriage return that is not skipped, the
+// signs, the full stop, the exponent letters in both cases, the ampersand and the radix letters
+// in both cases, radix digits below and above base 16 (a, f, F, g, z), and bytes that only stop
+// a number (comma, double quote, colon, 0, 26, 127, 128, 255). Every other byte acts as these last
+// ones do under both rules.
+TEST(RoundedLeadingNumberTest, SameAsTheGeneralRulesForEveryShortText) {
+  const std::string classes = std::string("0123456789 \t\n\r+-.eEdD&bBhHoOqQafFgz,\":") +
+                              std::string("\0\x1a\x7f\x80\xff", 5);
+  ASSERT_EQ(classes.size(), 43u);
+  for (std::size_t length : {0, 1, 2}) expectSameForEveryText(everyByte(), length);
+  for (std::size_t length : {3, 4}) expectSameForEveryText(classes, length);
+}
+
+TEST(RoundedLeadingNumberTest, EntryTextsAndTheirLimits) {
+  const struct {
+    const char* text;
+    Rounded expected;
+  } cases[] = {
+      {"14", {14, {}}},         {"05", {5, {}}},
+      {" 9", {9, {}}},          {"9:", {9, {}}},
+      {"2400", {2400, {}}},     {"300 ", {300, {}}},
+      {"Locl", {0, {}}},        {"", {0, {}}},
+      {"-999", {-999, {}}},     {"9999", {9999, {}}},
+      {"1920", {1920, {}}},     {"2.5", {2, {}}},
+      {"3.5", {4, {}}},         {"9E99", {0, {errc::kOverflow, kRoundLoc}}},
+      {"1E4", {10000, {}}},     {"&HFF", {255, {}}},
+      {"12345", {12345, {}}},   {"32768", {0, {errc::kOverflow, kRoundLoc}}},
+      {"-32768", {-32768, {}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(byRoundedLeadingNumber(c.text), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(byGeneralRules(c.text), c.expected) << '"' << c.text << '"';
   }
 }
 

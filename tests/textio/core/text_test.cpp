@@ -52,6 +52,33 @@ TEST(TextTest, SubstringAtRejectsNegativeCountAndStartBelowOne) {
   EXPECT_EQ(errorOf([] { substringAt("", 0, -1, kLoc); }), error5);
 }
 
+// The cuts read in place: the same characters as substringAt, a view into the text itself, and the
+// same errors, for every start around the text's end and every count an entry's value uses.
+TEST(TextTest, SubstringViewIsSubstringAtInPlace) {
+  const std::string field = "called at 14:05\0\xff";
+  for (std::size_t length = 0; length <= field.size(); ++length) {
+    const std::string_view text = std::string_view(field).substr(0, length);
+    for (int16_t start = -1; start <= static_cast<int16_t>(length) + 2; ++start) {
+      for (int16_t count = -1; count <= 5; ++count) {
+        SCOPED_TRACE(std::to_string(length) + " characters, start " + std::to_string(start) +
+                     ", count " + std::to_string(count));
+        std::string_view view;
+        Text copy;
+        const ErrorSeen viewError =
+            errorOf([&] { view = substringView(text, start, count, kLoc); });
+        const ErrorSeen copyError = errorOf([&] { copy = substringAt(text, start, count, kLoc); });
+        EXPECT_EQ(viewError, copyError);
+        EXPECT_EQ(view, copy);
+        if (!view.empty()) {
+          EXPECT_EQ(view.data(), text.data() + (start - 1));  // in place
+        }
+      }
+    }
+  }
+  EXPECT_EQ(errorOf([] { substringView("HELLO", 0, 1, kLoc); }),
+            (ErrorSeen{errc::kIllegalFunctionCall, kLoc}));
+}
+
 TEST(TextTest, RightmostChars) {
   EXPECT_EQ(rightmostChars(numberText(123), 2, kLoc), "23");
   EXPECT_EQ(rightmostChars(numberText(5), 2, kLoc), " 5");

@@ -1,0 +1,86 @@
+// The built programs load no C++ runtime and no maths library at start: only libc (and, in a
+// sanitizer build, the sanitizer runtimes). Read from the programs' own dynamic sections.
+#include <elf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string fileBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+template <typename T>
+T readAt(const std::string& bytes, std::size_t offset) {
+  T value{};
+  if (offset + sizeof(T) <= bytes.size()) std::memcpy(&value, bytes.data() + offset, sizeof(T));
+  return value;
+}
+
+// The DT_NEEDED names of a 64-bit ELF file.
+std::vector<std::string> neededLibraries(const char* path) {
+  const std::string bytes = fileBytes(path);
+  const auto header = readAt<Elf64_Ehdr>(bytes, 0);
+  EXPECT_EQ(std::memcmp(header.e_ident, ELFMAG, SELFMAG), 0) << path;
+  EXPECT_EQ(header.e_ident[EI_CLASS], ELFCLASS64) << path;
+  std::vector<Elf64_Phdr> segments;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    segments.push_back(readAt<Elf64_Phdr>(bytes, header.e_phoff + i * sizeof(Elf64_Phdr)));
+  }
+  // A virtual address inside a loaded segment as an offset into the file.
+  auto fileOffset = [&](Elf64_Addr address) -> std::size_t {
+    for (const Elf64_Phdr& s : segments) {
+      if (s.p_type == PT_LOAD && address >= s.p_vaddr && address < s.p_vaddr + s.p_filesz) {
+        return address - s.p_vaddr + s.p_offset;
+      }
+    }
+    return bytes.size();
+  };
+  std::vector<std::string> needed;
+  for (const Elf64_Phdr& s : segments) {
+    if (s.p_type != PT_DYNAMIC) continue;
+    std::vector<Elf64_Xword> nameOffsets;
+    std::size_t strings = bytes.size();
+    for (std::size_t at = s.p_offset; at + sizeof(Elf64_Dyn) <= s.p_offset + s.p_filesz;
+         at += sizeof(Elf64_Dyn)) {
+      const auto entry = readAt<Elf64_Dyn>(bytes, at);
+      if (entry.d_tag == DT_NULL) break;
+      if (entry.d_tag == DT_NEEDED) nameOffsets.push_back(entry.d_un.d_val);
+      if (entry.d_tag == DT_STRTAB) strings = fileOffset(entry.d_un.d_ptr);
+    }
+    for (Elf64_Xword name : nameOffsets) {
+      if (strings + name < bytes.size()) needed.emplace_back(bytes.c_str() + strings + name);
+    }
+  }
+  return needed;
+}
+
+bool isSanitizerRuntime(const std::string& library) {
+  for (const char* prefix :
+       {"libasan", "libubsan", "libclang_rt", "libpthread", "libdl", "librt"}) {
+    if (library.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+TEST(ProgramLinkingTest, OnlyLibcIsLoadedAtStart) {
+  for (const char* program : {CALLSTATS_BINARY, CALLSTATS_SHELL_BINARY}) {
+    SCOPED_TRACE(program);
+    const std::vector<std::string> needed = neededLibraries(program);
+    EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
+    for (const std::string& library : needed) {
+      EXPECT_TRUE(library == "libc.so.6" || library.rfind("ld-linux", 0) == 0 ||
+                  isSanitizerRuntime(library))
+          << library;
+    }
+  }
+}
+
+}  // namespace
