@@ -31,15 +31,16 @@ struct Reference {
 Reference radixForm(std::string_view t) {
   Reference r;
   std::size_t i = 0;
+  // The letter behind the ampersand selects the base; any other character selects 8 and stays.
   unsigned base = 8;
-  if (i < t.size()) {
-    const char c = t[i];
-    if (c == 'B' || c == 'b')
-      base = 2, ++i;
-    else if (c == 'H' || c == 'h')
-      base = 16, ++i;
-    else if (c == 'O' || c == 'o' || c == 'Q' || c == 'q')
-      base = 8, ++i;
+  if (!t.empty()) {
+    const char c = t[0];
+    if (c == 'B' || c == 'b') base = 2;
+    if (c == 'H' || c == 'h') base = 16;
+    if (c == 'B' || c == 'b' || c == 'H' || c == 'h' || c == 'O' || c == 'o' || c == 'Q' ||
+        c == 'q') {
+      i = 1;
+    }
   }
   unsigned long value = 0;
   bool any = false;
@@ -72,7 +73,7 @@ Reference decimalForm(std::string_view t) {
   while (i < t.size() && digit(t[i])) digits.push_back(t[i++]);
   if (i < t.size() && t[i] == '.') {
     ++i;
-    while (i < t.size() && digit(t[i])) digits.push_back(t[i++]), ++fraction;
+    for (; i < t.size() && digit(t[i]); ++i, ++fraction) digits.push_back(t[i]);
   }
   if (digits.empty()) return r;
   long written = 0;
