@@ -253,8 +253,9 @@ bool FileTable::refill(Entry& e, Location loc) {
     if (status.failed()) raiseRunTimeError(errorForStatus(status), loc);
     got = std::min(got, want);
     if (got == 0) {
-      // A file of known size that ends before it was cut under the run (a log rotated by
-      // truncation): its data is not what was opened, so the run ends rather than count part.
+      // A file of known size that ends early was cut under the run (a log rotated by
+      // truncation): what is left is not what was opened, so the run ends rather than count a
+      // part of it.
       if (e.unreadSize != kUnknownSize) raiseRunTimeError(errc::kDeviceIoError, loc);
       e.dataEnded = true;
       break;
