@@ -208,14 +208,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fs.files["CALLPLOT.CFG"] = config;
 
   // The paths the configuration names, read as the program reads them (a file table of its own).
-  std::string logPath, bulletinPath;
+  std::string systemName, logPath, bulletinPath;
   {
     testing::FakeFileSystem peek;
     peek.files["CALLPLOT.CFG"] = config;
     FileTable files(peek);
     try {
       files.openInput(1, "CALLPLOT.CFG", loc::kConfigOpen);
-      files.readTextField(1, loc::kConfigSystemName);
+      systemName = files.readTextField(1, loc::kConfigSystemName);
       logPath = files.readTextField(1, loc::kConfigCallerLog);
       files.readNumericField(1, loc::kConfigNodeCount);
       bulletinPath = files.readTextField(1, loc::kConfigBulletin);
@@ -246,8 +246,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       require(crLfLines(report) == 31 && endsWithCrLf(report), "SYSOP.RPT has 31 lines");
     }
     if (deviceForName(bulletinName) == Device::kNone) {
+      // A quoted board name may hold CR LF itself; the title writes it as it stands.
       const std::string& bulletin = fs.files[bulletinName];
-      require(crLfLines(bulletin) == 23 && endsWithCrLf(bulletin), "the bulletin has 23 lines");
+      require(crLfLines(bulletin) == 23 + crLfLines(systemName) && endsWithCrLf(bulletin),
+              "the bulletin has 23 lines");
     }
     return 0;
   }
