@@ -1,8 +1,9 @@
 #include "textio/core/number_text.h"
 
-#include <cmath>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace callstats {
 
@@ -58,6 +59,17 @@ Real parseRadix(std::string_view text, std::size_t i) {
   return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
+// D x 10^k rounded once to the real format (|k| at most 306, so neither overflows nor
+// underflows). The text has no full stop, so the locale does not matter.
+Real roundedDecimal(uint64_t mantissa, int k) {
+  char text[48];
+  char* end = std::to_chars(text, text + sizeof text - 1, mantissa).ptr;
+  *end++ = 'e';
+  end = std::to_chars(end, text + sizeof text - 1, k).ptr;
+  *end = '\0';
+  return std::strtold(text, nullptr);
+}
+
 // The decimal form from position `i`.
 Real parseDecimal(std::string_view text, std::size_t i) {
   const std::size_t n = text.size();
@@ -110,14 +122,16 @@ Real parseDecimal(std::string_view text, std::size_t i) {
   if (k < -kMaxDecimalExponent || k > kMaxDecimalExponent) return 0;
   if (mantissa == 0) return 0;
 
-  // D is exact (at most 18 digits < 2^60) and so is 10^|k| up to 10^18: one multiplication or
-  // division then rounds D x 10^k once, to nearest with ties to even.
-  const Real d = static_cast<Real>(mantissa);
   Real value;
-  if (k >= 0) {
-    value = d * (k <= kMaxExactPower ? kExactPowersOfTen[k] : std::pow(10.0L, static_cast<Real>(k)));
+  if (k >= -kMaxExactPower && k <= kMaxExactPower) {
+    // D is exact (at most 18 digits < 2^60) and so is 10^|k| up to 10^18: one multiplication or
+    // division then rounds D x 10^k once, to nearest with ties to even.
+    const Real d = static_cast<Real>(mantissa);
+    value = k >= 0 ? d * kExactPowersOfTen[k] : d / kExactPowersOfTen[-k];
   } else {
-    value = d / (-k <= kMaxExactPower ? kExactPowersOfTen[-k] : std::pow(10.0L, static_cast<Real>(-k)));
+    // No larger power of ten is exact, and a power from std::pow rounded again by the product
+    // can be two units of the last bit off. The library's conversion of "De<k>" rounds once.
+    value = roundedDecimal(mantissa, k);
   }
   return negative ? -value : value;
 }
