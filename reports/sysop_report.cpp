@@ -62,7 +62,7 @@ void writeSysopReport(const CallTally& tally, FileTable& files) {
     files.endLine(kRunFileNumber, loc::kSysopSlotEnd);
   }
 
-  files.closeFile(kRunFileNumber);
+  files.closeFile(kRunFileNumber, loc::kSysopClose);
 }
 
 }  // namespace callstats

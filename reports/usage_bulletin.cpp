@@ -155,7 +155,7 @@ void writeUsageBulletin(const Text& systemName, const Text& bulletinPath, const 
     files.endLine(kRunFileNumber, loc::kBulletinSpeedEnd);
   }
 
-  files.closeFile(kRunFileNumber);
+  files.closeFile(kRunFileNumber, loc::kBulletinClose);
 }
 
 }  // namespace callstats

@@ -16,6 +16,9 @@ OsStatus FakeFileSystem::openForReading(const std::string& path, FileHandle& han
   auto it = files.find(path);
   if (it == files.end()) return OsStatus::systemCode(syscode::kFileNotFound);
   size = static_cast<int64_t>(it->second.size());
+  if (auto cut = cutAfterOpen.find(path); cut != cutAfterOpen.end()) {
+    it->second.resize(std::min(it->second.size(), cut->second));
+  }
   return newHandle(path, handle);
 }
 
@@ -63,7 +66,7 @@ OsStatus FakeFileSystem::write(FileHandle handle, const char* data, std::size_t 
 
 OsStatus FakeFileSystem::close(FileHandle handle) {
   handles_.erase(handle);
-  return OsStatus::ok();
+  return nextFault(closeFaults);
 }
 
 OsStatus FakeFileSystem::nextFault(std::deque<OsStatus>& faults) {

@@ -25,6 +25,11 @@ class FakeFileSystem : public FileSystem {
   std::size_t diskRoom = static_cast<std::size_t>(-1);
   /// Statuses that the next opens, reads and writes give instead of doing anything.
   std::deque<OsStatus> openFaults, readFaults, writeFaults;
+  /// Statuses that the next closes report; the handle is gone all the same.
+  std::deque<OsStatus> closeFaults;
+  /// Paths whose file is cut to this many bytes right after openForReading has taken its size,
+  /// as a log truncated under the run: reading then ends before the size given at open.
+  std::map<std::string, std::size_t> cutAfterOpen;
 
   /// What was asked for.
   std::vector<std::string> resolved;

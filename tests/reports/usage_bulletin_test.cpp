@@ -174,6 +174,8 @@ TEST_F(UsageBulletinTest, SystemNameIsWrittenUnchanged) {
       {longName, "     Call Statistics Graph for " + longName + ", representing  23  Calls"},
       {"The \"Owl\", \xb0\xb1\xb2 BBS",
        "     Call Statistics Graph for The \"Owl\", \xb0\xb1\xb2 BBS, representing  23  Calls"},
+      // A quoted name may hold a line end: it is written as it stands, one more CR LF in the file.
+      {"Night\r\nOwl", "     Call Statistics Graph for Night\r\nOwl, representing  23  Calls"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.size());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,52 @@ TEST_F(ProgramTest, FailedWriteLeavesWhatWasWrittenAndClosesTheFile) {
   EXPECT_EQ(fs.files["SYSOP.RPT"], "Node 1 calls :  2 ");
   EXPECT_EQ(fs.openHandles(), 0u);
   EXPECT_FALSE(fs.files.contains("BULLETIN.TXT"));
+}
+
+// A log cut under the run (rotated by truncation) is not counted as if it were whole: the run
+// ends with error 57 at the read that found the early end, and no report is written.
+TEST_F(ProgramTest, LogThatShrinksWhileReadEndsWithError57) {
+  const std::string first = entryLine("14:05") + "\r\n";
+  fs.files["CALLERS.LOG"] = first + entryLine("09:40") + "\r\n" + entryLine("10:10") + "\r\n";
+  fs.cutAfterOpen["CALLERS.LOG"] = first.size() + 20;
+  EXPECT_EQ(run(), errc::kDeviceIoError);
+  EXPECT_EQ(row(2).substr(0, 20), "Processing Call # 1 ");
+  EXPECT_EQ(row(4), padded("Error 57  at pgm-ctr: " + std::to_string(loc::kLogRead) + " "));
+  EXPECT_FALSE(fs.files.contains("SYSOP.RPT"));
+  EXPECT_TRUE(launcher.calls.empty());
+  EXPECT_EQ(fs.openHandles(), 0u);
+}
+
+// A report whose close fails (a deferred write the system could not make) ends the run at that
+// close's own location; the file keeps what the system took. The configuration's and the log's
+// closes come first and may fail without effect.
+TEST_F(ProgramTest, FailedCloseOfAReportEndsTheRunAtItsLocation) {
+  const OsStatus ok = OsStatus::ok();
+  const OsStatus fault = OsStatus::deviceFault(devfault::kGeneralFailure);
+  struct Case {
+    std::deque<OsStatus> closes;
+    int16_t code;
+    Location location;
+    bool bulletinWritten;
+  };
+  const Case cases[] = {
+      {{fault, fault, OsStatus::shortWrite()}, errc::kDiskFull, loc::kSysopClose, false},
+      {{ok, ok, ok, fault}, errc::kDeviceIoError, loc::kBulletinClose, true},
+  };
+  for (const Case& c : cases) {
+    fs.files.erase("SYSOP.RPT");
+    fs.files.erase("BULLETIN.TXT");
+    fs.closeFaults = c.closes;
+    screen = RecordingScreen{};
+    launcher.calls.clear();
+    EXPECT_EQ(run(), c.code);
+    EXPECT_EQ(row(5), padded("Error " + std::to_string(c.code) +
+                             "  at pgm-ctr: " + std::to_string(c.location) + " "));
+    EXPECT_EQ(fs.files["SYSOP.RPT"].size(), 31u * 2 + 38 + 17 + 5 * 20 + 24 * 46);
+    EXPECT_EQ(fs.files.contains("BULLETIN.TXT"), c.bulletinWritten);
+    EXPECT_TRUE(launcher.calls.empty());
+    EXPECT_EQ(fs.openHandles(), 0u);
+  }
 }
 
 TEST_F(ProgramTest, CommandThatCannotStartIsReported) {

@@ -65,6 +65,7 @@ inline constexpr Location kSysopSlotGap = 111;          // lines 8 to 31: the tw
 inline constexpr Location kSysopSecondSlotLabel = 112;  // lines 8 to 31: the second half-hour's label
 inline constexpr Location kSysopSecondSlotCount = 113;  // lines 8 to 31: its calls
 inline constexpr Location kSysopSlotEnd = 114;          // lines 8 to 31: end the line
+inline constexpr Location kSysopClose = 115;            // close SYSOP.RPT
 
 // Writing the bulletin (120-169).
 inline constexpr Location kBulletinTotal = 120;      // add up the speed counts for the title
@@ -105,5 +106,6 @@ inline constexpr Location kBulletinSpeedZone = 154;      // lines 22, 23: move t
 inline constexpr Location kBulletinSpeedLabel = 155;     // lines 22, 23: write a speed's label
 inline constexpr Location kBulletinSpeedCount = 156;     // lines 22, 23: write its calls
 inline constexpr Location kBulletinSpeedEnd = 157;       // lines 22, 23: end the line
+inline constexpr Location kBulletinClose = 158;          // close the bulletin file
 
 }  // namespace callstats::loc

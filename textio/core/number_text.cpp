@@ -1,7 +1,9 @@
 #include "textio/core/number_text.h"
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace callstats {
@@ -15,33 +17,13 @@ constexpr uint32_t kMaxWrittenExponent = 324;
 // The decimal exponent k of D x 10^k must lie within +-kMaxDecimalExponent.
 constexpr int kMaxDecimalExponent = 306;
 
-// 10^0 to 10^309 as the nearest Reals (the compiler rounds each literal once, to nearest): exact
-// up to 10^27 (5^27 < 2^64), so every power a text can need is at most half a unit off. A table
-// rather than the power function keeps the programs free of the maths library.
-#define CALLSTATS_POWER(n) 1e##n##L
-#define CALLSTATS_TEN_POWERS(d)                                                                   \
-  CALLSTATS_POWER(d##0), CALLSTATS_POWER(d##1), CALLSTATS_POWER(d##2), CALLSTATS_POWER(d##3),     \
-      CALLSTATS_POWER(d##4), CALLSTATS_POWER(d##5), CALLSTATS_POWER(d##6), CALLSTATS_POWER(d##7), \
-      CALLSTATS_POWER(d##8), CALLSTATS_POWER(d##9)
-constexpr Real kPowersOfTen[] = {
-    CALLSTATS_POWER(0),       CALLSTATS_POWER(1),       CALLSTATS_POWER(2),
-    CALLSTATS_POWER(3),       CALLSTATS_POWER(4),       CALLSTATS_POWER(5),
-    CALLSTATS_POWER(6),       CALLSTATS_POWER(7),       CALLSTATS_POWER(8),
-    CALLSTATS_POWER(9),       CALLSTATS_TEN_POWERS(1),  CALLSTATS_TEN_POWERS(2),
-    CALLSTATS_TEN_POWERS(3),  CALLSTATS_TEN_POWERS(4),  CALLSTATS_TEN_POWERS(5),
-    CALLSTATS_TEN_POWERS(6),  CALLSTATS_TEN_POWERS(7),  CALLSTATS_TEN_POWERS(8),
-    CALLSTATS_TEN_POWERS(9),  CALLSTATS_TEN_POWERS(10), CALLSTATS_TEN_POWERS(11),
-    CALLSTATS_TEN_POWERS(12), CALLSTATS_TEN_POWERS(13), CALLSTATS_TEN_POWERS(14),
-    CALLSTATS_TEN_POWERS(15), CALLSTATS_TEN_POWERS(16), CALLSTATS_TEN_POWERS(17),
-    CALLSTATS_TEN_POWERS(18), CALLSTATS_TEN_POWERS(19), CALLSTATS_TEN_POWERS(20),
-    CALLSTATS_TEN_POWERS(21), CALLSTATS_TEN_POWERS(22), CALLSTATS_TEN_POWERS(23),
-    CALLSTATS_TEN_POWERS(24), CALLSTATS_TEN_POWERS(25), CALLSTATS_TEN_POWERS(26),
-    CALLSTATS_TEN_POWERS(27), CALLSTATS_TEN_POWERS(28), CALLSTATS_TEN_POWERS(29),
-    CALLSTATS_TEN_POWERS(30)};
-#undef CALLSTATS_TEN_POWERS
-#undef CALLSTATS_POWER
-static_assert(sizeof kPowersOfTen / sizeof kPowersOfTen[0] > kMaxDecimalExponent);
-static_assert(kPowersOfTen[18] == 1e18L && kPowersOfTen[306] == 1e306L);
+// Up to this power the power of ten is exact in the real format (10^18 < 2^60).
+constexpr int kMaxExactPower = 18;
+
+// 10^0 to 10^18, each exact as a Real.
+constexpr Real kExactPowersOfTen[kMaxExactPower + 1] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
 
 bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -77,6 +59,17 @@ Real parseRadix(std::string_view text, std::size_t i) {
   if (!anyDigit) return 0;
   // The 16 bits read as a signed integer: FFFF is -1.
   return static_cast<int16_t>(static_cast<uint16_t>(value));
+}
+
+// D x 10^k rounded once to the real format (|k| at most 306, so neither overflows nor
+// underflows). The text has no full stop, so the locale does not matter.
+Real roundedDecimal(uint64_t mantissa, int k) {
+  char text[48];
+  char* end = std::to_chars(text, text + sizeof text - 1, mantissa).ptr;
+  *end++ = 'e';
+  end = std::to_chars(end, text + sizeof text - 1, k).ptr;
+  *end = '\0';
+  return std::strtold(text, nullptr);
 }
 
 // The decimal form from position `i`.
@@ -131,11 +124,17 @@ Real parseDecimal(std::string_view text, std::size_t i) {
   if (k < -kMaxDecimalExponent || k > kMaxDecimalExponent) return 0;
   if (mantissa == 0) return 0;
 
-  // D is exact (at most 18 digits < 2^60) and so is 10^|k| up to 10^18: one multiplication or
-  // division then rounds D x 10^k once, to nearest with ties to even. For larger |k| the power
-  // itself may be off by half a unit of its last bit.
-  const Real d = static_cast<Real>(mantissa);
-  const Real value = k >= 0 ? d * kPowersOfTen[k] : d / kPowersOfTen[-k];
+  Real value;
+  if (k >= -kMaxExactPower && k <= kMaxExactPower) {
+    // D is exact (at most 18 digits < 2^60) and so is 10^|k| up to 10^18: one multiplication or
+    // division then rounds D x 10^k once, to nearest with ties to even.
+    const Real d = static_cast<Real>(mantissa);
+    value = k >= 0 ? d * kExactPowersOfTen[k] : d / kExactPowersOfTen[-k];
+  } else {
+    // No larger power of ten is exact, and a rounded power rounded again by the product can be
+    // more than a unit of the last bit off. The library's conversion of "De<k>" rounds once.
+    value = roundedDecimal(mantissa, k);
+  }
   return negative ? -value : value;
 }
 

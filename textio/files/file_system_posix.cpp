@@ -235,7 +235,14 @@ OsStatus PosixFileSystem::write(FileHandle handle, const char* data, std::size_t
 OsStatus PosixFileSystem::close(FileHandle handle) {
   // On Linux the descriptor is released even when close reports EINTR: never retried.
   if (calls_.close(handle) == 0 || errno == EINTR) return OsStatus::ok();
-  return osStatusForErrno(errno);
+  switch (errno) {
+    case ENOSPC:  // a deferred write that found no room (network file systems report it here)
+    case EDQUOT:
+    case EFBIG:
+      return OsStatus::shortWrite();
+    default:
+      return osStatusForErrno(errno);
+  }
 }
 
 }  // namespace callstats

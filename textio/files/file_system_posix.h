@@ -54,6 +54,8 @@ class PosixFileSystem : public FileSystem {
   OsStatus read(FileHandle handle, char* buffer, std::size_t capacity, std::size_t& got) override;
   OsStatus write(FileHandle handle, const char* data, std::size_t length,
                  std::size_t& taken) override;
+  /// A failed deferred write reported by close is as a failed write: ENOSPC, EDQUOT and EFBIG
+  /// give a short write (disk full), other errors the errno table (EIO: 57).
   OsStatus close(FileHandle handle) override;
 
  private:

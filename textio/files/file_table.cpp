@@ -150,9 +150,10 @@ std::unique_ptr<FileTable::Entry> FileTable::newEntry(int16_t fileNumber, const 
   return entry;
 }
 
-void FileTable::release(Entry& entry) {
+OsStatus FileTable::release(Entry& entry) {
+  OsStatus closed;
   if (entry.hasHandle) {
-    fs_.close(entry.handle);  // a failure while closing changes nothing for the run
+    closed = fs_.close(entry.handle);
     entry.hasHandle = false;
   }
   if (entry.block != nullptr) {
@@ -163,6 +164,7 @@ void FileTable::release(Entry& entry) {
     }
     entry.block = nullptr;
   }
+  return closed;
 }
 
 void FileTable::setReadBlockSize(std::size_t bytes) {
@@ -250,7 +252,11 @@ bool FileTable::refill(Entry& e, Location loc) {
     OsStatus status = fs_.read(e.handle, e.block, want, got);
     if (status.failed()) raiseRunTimeError(errorForStatus(status), loc);
     got = std::min(got, want);
-    if (got == 0) {  // the file is shorter now than when it was opened
+    if (got == 0) {
+      // A file of known size that ends early was cut under the run (a log rotated by
+      // truncation): what is left is not what was opened, so the run ends rather than count a
+      // part of it.
+      if (e.unreadSize != kUnknownSize) raiseRunTimeError(errc::kDeviceIoError, loc);
       e.dataEnded = true;
       break;
     }
@@ -472,12 +478,24 @@ void FileTable::endLine(int16_t fileNumber, Location loc) {
   outputEntry(fileNumber, loc).column = 0;
 }
 
-void FileTable::closeFile(int16_t fileNumber) {
+void FileTable::closeFile(int16_t fileNumber) { closeEntry(fileNumber); }
+
+void FileTable::closeFile(int16_t fileNumber, Location loc) {
+  // Only an output file's close can lose data (a deferred write that failed).
+  const CloseOutcome outcome = closeEntry(fileNumber);
+  if (outcome.output && outcome.status.failed()) {
+    raiseRunTimeError(errorForStatus(outcome.status), loc);
+  }
+}
+
+FileTable::CloseOutcome FileTable::closeEntry(int16_t fileNumber) {
   auto it = open_.find(fileNumber);
-  if (it == open_.end()) return;
+  if (it == open_.end()) return {};
   if (last_ == it->second.get()) last_ = nullptr;
-  release(*it->second);
+  // The entry leaves the table whatever the close reports: the handle is gone either way.
+  const CloseOutcome outcome{it->second->output, release(*it->second)};
   open_.erase(it);
+  return outcome;
 }
 
 void FileTable::closeAll() {

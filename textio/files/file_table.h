@@ -85,8 +85,12 @@ class FileTable {
   void nextZone(int16_t fileNumber, Location loc);
   void endLine(int16_t fileNumber, Location loc);
 
-  /// Closes the file; nothing happens when the number is not open.
+  /// Closes the file; nothing happens when the number is not open. A failure the operating
+  /// system reports is ignored (an input file's close changes nothing for the run).
   void closeFile(int16_t fileNumber);
+  /// As above, but when the close of an output file fails (a deferred write the system could
+  /// not make), the mapped error is raised at `loc`; the number is closed all the same.
+  void closeFile(int16_t fileNumber, Location loc);
   /// Closes every open file, ignoring failures (the end steps).
   void closeAll();
 
@@ -101,7 +105,13 @@ class FileTable {
   Entry& outputEntry(int16_t fileNumber, Location loc);
   std::unique_ptr<Entry> newEntry(int16_t fileNumber, const Text& name, bool forOutput,
                                   Location loc);
-  void release(Entry& entry);
+  /// Gives back the entry's handle and block; the close's status.
+  OsStatus release(Entry& entry);
+  struct CloseOutcome {
+    bool output = false;
+    OsStatus status;
+  };
+  CloseOutcome closeEntry(int16_t fileNumber);
   /// Makes an unread byte available; false at the end of the readable data.
   bool fill(Entry& entry, Location loc);
   /// Reads the next block once the block is used up.

@@ -200,25 +200,26 @@ TEST(ParseLeadingNumberRoundingTest, HalfwayProductsRoundToEven) {
   EXPECT_GT(roundedDown, 0);
 }
 
-// Beyond 10^18 the power of ten comes from the format's power function, which may be one unit
-// of the last bit off; the one rounding of D x 10^k then adds at most half a unit. So the value
-// lies within 2 units of the correctly rounded one.
-TEST(ParseLeadingNumberRoundingTest, LargeExponentsStayWithinTwoUnitsOfTheLastBit) {
+// Beyond 10^18 the rules allow the value to differ from the nearest one in the last bit, no
+// more. (A power of ten from the power function, one unit off, and the product's rounding
+// gave two units for 82576E-200.)
+TEST(ParseLeadingNumberRoundingTest, LargeExponentsStayWithinOneUnitOfTheLastBit) {
   auto unitsOff = [](Real got, Real reference) {
     const Real unit = std::nextafter(reference, 2 * reference) - reference;
     return std::fabs((got - reference) / unit);
   };
   for (const char* text :
        {"1E306", "1E-306", "15E305", "1.5E307", "123456789012345678E288", "9.99E-300", "1E19",
-        "1E-19", "-7E100", "12345E-200", ".000000000000000001E324", "999999999999999999E-288"}) {
+        "1E-19", "-7E100", "12345E-200", ".000000000000000001E324", "999999999999999999E-288",
+        "+082576E-200"}) {
     const Real reference = referenceValue(text);
     ASSERT_NE(reference, 0) << text;
-    EXPECT_LE(unitsOff(parseLeadingNumber(text), reference), 2) << text;
+    EXPECT_LE(unitsOff(parseLeadingNumber(text), reference), 1) << text;
   }
   for (int k = 19; k <= 306; ++k) {
     for (const std::string sign : {"", "-"}) {
       const std::string text = std::string("7E").append(sign).append(std::to_string(k));
-      EXPECT_LE(unitsOff(parseLeadingNumber(text), referenceValue(text)), 2) << text;
+      EXPECT_LE(unitsOff(parseLeadingNumber(text), referenceValue(text)), 1) << text;
     }
   }
 }

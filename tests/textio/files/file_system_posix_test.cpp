@@ -219,7 +219,7 @@ TEST_F(PosixFileTest, KeyboardIsStandardInput) {
 // Real system calls, except that the next calls of each kind give the queued errno values.
 class FailingCalls : public PosixCalls {
  public:
-  std::deque<int> openErrors, readErrors, writeErrors;
+  std::deque<int> openErrors, readErrors, writeErrors, closeErrors;
   std::deque<ssize_t> writeLimits;  // the most bytes the next writes take
   int opens = 0, reads = 0, writes = 0;
 
@@ -241,6 +241,12 @@ class FailingCalls : public PosixCalls {
       writeLimits.pop_front();
     }
     return PosixCalls::write(fd, data, count);
+  }
+  // The descriptor is released first, as Linux does when close reports an error.
+  int close(int fd) override {
+    const int result = PosixCalls::close(fd);
+    if (failNext(closeErrors)) return -1;
+    return result;
   }
 
  private:
@@ -312,6 +318,39 @@ TEST_F(PosixCallsTest, InputOutputErrorIsADeviceFault) {
   calls.writeErrors = {EIO};
   EXPECT_EQ(errorOf([&] { files.endLine(kFile, loc::kSysopSpeedLabel); }),
             (ErrorSeen{errc::kDeviceIoError, loc::kSysopSpeedLabel}));
+}
+
+// A close can report a deferred write that failed: as a failed write for an output file; an
+// input file's close changes nothing.
+TEST_F(PosixCallsTest, CloseErrnoMapping) {
+  struct Case {
+    int error;
+    int16_t code;
+  };
+  const Case cases[] = {
+      {ENOSPC, errc::kDiskFull},     {EDQUOT, errc::kDiskFull},
+      {EFBIG, errc::kDiskFull},      {EIO, errc::kDeviceIoError},
+      {EBADF, errc::kInternalError}, {EROFS, errc::kDiskWriteProtected},
+  };
+  for (const Case& c : cases) {
+    files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
+    files.writeText(kFile, "kept", loc::kSysopNode1Label);
+    calls.closeErrors = {c.error};
+    EXPECT_EQ(errorOf([&] { files.closeFile(kFile, loc::kSysopClose); }),
+              (ErrorSeen{c.code, loc::kSysopClose}))
+        << c.error;
+    EXPECT_EQ(readBytes("SYSOP.RPT"), "kept");
+  }
+  calls.closeErrors = {EINTR};
+  files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
+  EXPECT_EQ(errorOf([&] { files.closeFile(kFile, loc::kSysopClose); }), ErrorSeen{});
+
+  writeBytes("CALLERS.LOG", "abc\r\n");
+  files.openInput(kFile, "CALLERS.LOG", loc::kLogOpen);
+  calls.closeErrors = {EIO};
+  EXPECT_EQ(errorOf([&] { files.closeFile(kFile, loc::kSysopClose); }), ErrorSeen{});
+  files.openInput(kFile, "CALLERS.LOG", loc::kLogOpen);  // the number was closed all the same
+  files.closeFile(kFile);
 }
 
 TEST_F(PosixCallsTest, OpenErrnoMapping) {

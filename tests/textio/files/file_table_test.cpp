@@ -295,17 +295,97 @@ TEST_F(FileTableTest, SmallReadAheadBlocksGiveTheSameFields) {
   }
 }
 
-TEST_F(FileTableTest, FileShorterThanAtOpenEndsWhereTheDataEnds) {
+// A file of known size cut under the run (a log rotated by truncation) ends the run with error
+// 57 at the location of the operation whose read found the end early, wherever the cut falls:
+// at the open, inside a field, inside its delimiter step or behind a field.
+TEST_F(FileTableTest, FileShorterThanAtOpenIsError57AtTheRead) {
+  struct Case {
+    const char* name;
+    std::size_t cut;
+    std::size_t chunk;
+    std::vector<std::string> fields;  // read before the error
+    ErrorSeen error;
+  };
+  const std::string bytes = "abc,def\r\nghi\r\n";
+  const Case cases[] = {
+      {"cut to nothing", 0, 64, {}, {errc::kDeviceIoError, loc::kLogOpen}},
+      {"cut inside a field", 6, 2, {"abc"}, {errc::kDeviceIoError, loc::kLogRead}},
+      {"cut inside a line end", 8, 4, {"abc"}, {errc::kDeviceIoError, loc::kLogRead}},
+      {"cut behind a comma", 4, 4, {"abc"}, {errc::kDeviceIoError, loc::kLogAtEnd}},
+      {"cut behind a line end", 9, 9, {"abc"}, {errc::kDeviceIoError, loc::kLogRead}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.closeFile(kFile);
+    fs.readChunk = c.chunk;
+    fs.cutAfterOpen[kName] = c.cut;
+    fs.files[kName] = bytes;
+    std::vector<std::string> fields;
+    const ErrorSeen seen = errorOf([&] {
+      files.openInput(kFile, kName, loc::kLogOpen);
+      while (!files.atEnd(kFile, loc::kLogAtEnd)) {
+        fields.push_back(files.readTextField(kFile, loc::kLogRead));
+      }
+    });
+    EXPECT_EQ(seen, c.error);
+    EXPECT_EQ(fields, c.fields);
+  }
+  files.closeFile(kFile);
+  EXPECT_EQ(fs.openHandles(), 0u);
+}
+
+// Only the size taken at open is read: bytes added later, and a file of unknown size that
+// simply stops, end the data as before.
+TEST_F(FileTableTest, FileLongerThanAtOpenAndDeviceEndAsBefore) {
+  fs.readChunk = 3;
   openInput("abc\r\n");
-  fs.files[kName] = "";  // cut behind the program's back: the block already holds the data
+  fs.files[kName] += "def\r\n";
   EXPECT_EQ(scan().fields, std::vector<std::string>{"abc"});
   files.closeFile(kFile);
-  fs.readChunk = 2;
-  openInput("abc\r\ndef\r\n");
-  fs.files[kName].resize(6);
+
+  fs.files["<keyboard>"] = "typed\r\nlast";
+  files.openInput(kFile, "KYBD:", loc::kLogOpen);
   const Scan got = scan();
-  EXPECT_EQ(got.fields, (std::vector<std::string>{"abc"}));
+  EXPECT_EQ(got.fields, std::vector<std::string>{"typed"});
   EXPECT_TRUE(got.pastEnd);
+}
+
+// A close that fails loses what the system held back for an output file: its mapped error at
+// the caller's location. The number is closed all the same; an input file's close, the close
+// without a location and the end steps' closeAll ignore a failure.
+TEST_F(FileTableTest, FailedCloseOfAnOutputFileIsItsMappedError) {
+  struct Case {
+    OsStatus status;
+    int16_t code;
+  };
+  const Case cases[] = {
+      {OsStatus::deviceFault(devfault::kGeneralFailure), errc::kDeviceIoError},
+      {OsStatus::shortWrite(), errc::kDiskFull},
+      {OsStatus::systemCode(syscode::kAccessDenied), errc::kAccessRefused},
+      {OsStatus::systemCode(syscode::kInvalidHandle), errc::kInternalError},
+  };
+  for (const Case& c : cases) {
+    files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
+    files.writeText(kFile, "kept", loc::kSysopNode1Label);
+    fs.closeFaults = {c.status};
+    EXPECT_EQ(errorOf([&] { files.closeFile(kFile, loc::kSysopClose); }),
+              (ErrorSeen{c.code, loc::kSysopClose}));
+    EXPECT_EQ(fs.openHandles(), 0u);
+    EXPECT_EQ(written(), "kept");
+  }
+  const OsStatus fault = OsStatus::deviceFault(devfault::kGeneralFailure);
+  openInput("abc\r\n");
+  fs.closeFaults = {fault};
+  EXPECT_EQ(errorOf([&] { files.closeFile(kFile, loc::kSysopClose); }), ErrorSeen{});
+  files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
+  fs.closeFaults = {fault};
+  EXPECT_EQ(errorOf([&] { files.closeFile(kFile); }), ErrorSeen{});
+  files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
+  files.openInput(2, kName, loc::kLogOpen);
+  fs.closeFaults = {fault, fault};
+  EXPECT_EQ(errorOf([&] { files.closeAll(); }), ErrorSeen{});
+  EXPECT_EQ(fs.openHandles(), 0u);
+  EXPECT_EQ(errorOf([&] { files.closeFile(kFile, loc::kSysopClose); }), ErrorSeen{});
 }
 
 // ---- Opening: names and errors ----
