@@ -1,0 +1,184 @@
+// The pass of plainStretchEnd over 64-byte chunks, shared by the vector paths: a path gives the
+// masks of one chunk (bit i for its byte i), the walk does the rest with integer operations.
+//
+// Included only by the vector_*.cpp files. Everything here has internal linkage and calls no
+// inline function of a library, so the AVX2 file, which is compiled for AVX2 as a whole, shares
+// no function with the files that run on every processor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace callstats::bytes {
+namespace {
+
+constexpr std::size_t kChunkBytes = 64;
+// A field that reaches this length is cut there instead of ending at a delimiter.
+constexpr std::size_t kLongRun = 255;
+
+inline uint64_t lowBits(std::size_t count) {
+  return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+}
+
+inline std::size_t lowestBit(uint64_t mask) {
+  return static_cast<std::size_t>(__builtin_ctzll(mask));
+}
+
+inline std::size_t highestBit(uint64_t mask) {
+  return 63 - static_cast<std::size_t>(__builtin_clzll(mask));
+}
+
+inline bool isDelimiter(char c) { return c == ',' || c == '\r' || c == '\n'; }
+
+// True when the byte at `at` opens a field if it is no blank: a read begins at `start`, and
+// behind every delimiter one begins behind its run of delimiters; blanks before a field's first
+// byte are skipped.
+inline bool opensField(const char* bytes, std::size_t start, std::size_t at) {
+  while (at > start && bytes[at - 1] == ' ') --at;
+  return at == start || isDelimiter(bytes[at - 1]);
+}
+
+// `Masks` gives, for the 64 bytes at p, the bits of its delimiters (comma, carriage return,
+// line feed), of its double quotes and of its blanks, and whether it holds a double quote; and
+// whether the 128 bytes at p hold a line feed and no double quote, and whether such 128 bytes
+// hold no double quote that can open a field:
+//   static uint64_t delimiters(const char* p);
+//   static bool anyQuote(const char* p);
+//   static uint64_t quotes(const char* p);
+//   static uint64_t blanks(const char* p);
+//   static bool lineFeedNoQuote(const char* p);
+//   static bool lineFeed(const char* p);  // for the 128 bytes at p
+//   static bool noOpeningQuote(const char* p);  // for the 128 bytes at p; p[-2], p[-1] readable
+// where noOpeningQuote is true when no double quote of the 128 bytes stands right behind a
+// delimiter, or behind a blank that stands behind a delimiter or a blank: no field opens with
+// one of them.
+template <class Masks>
+class PlainStretchWalk {
+ public:
+  PlainStretchWalk(const char* bytes, std::size_t start) : bytes_(bytes), start_(start) {}
+
+  std::size_t run(std::size_t limit) {
+    std::size_t at = start_;
+    bool delimiterBefore = true;  // the bytes before `at` end with a delimiter at most 127 back
+    for (;;) {
+      // Most of a log passes 128 bytes at a time: with a line feed in every 128 bytes no run
+      // between delimiters reaches 255 bytes, and with no double quote no field is quoted.
+      if (delimiterBefore) {
+        const std::size_t from = at;
+        while (at + (2 * kChunkBytes - 1) <= limit &&
+               (Masks::lineFeedNoQuote(bytes_ + at) ||
+                (at >= start_ + 2 && Masks::lineFeed(bytes_ + at) &&
+                 Masks::noOpeningQuote(bytes_ + at)))) {
+          at += 2 * kChunkBytes;
+        }
+        if (at != from) {
+          pairAt_ = at - 2 * kChunkBytes;
+          pairPending_ = true;
+        }
+      }
+      if (at + (kChunkBytes - 1) > limit) break;
+      // Else 64 bytes, each field looked at.
+      const char* p = bytes_ + at;
+      const uint64_t delimiters = Masks::delimiters(p);
+      if (delimiters == 0 || !delimiterBefore || Masks::anyQuote(p)) {
+        if (const std::size_t stop = firstStop(p, at, kChunkBytes, delimiters);
+            stop < kChunkBytes) {
+          return landingBefore(at + stop < limit ? at + stop : limit, at, delimiters);
+        }
+      }
+      keep(at, delimiters);
+      delimiterBefore = delimiters != 0;
+      at += kChunkBytes;
+    }
+    if (at > limit) return landingBefore(limit, at, 0);
+    // The last chunk, copied: what lies behind the limit is of no class.
+    char tail[kChunkBytes];
+    const std::size_t count = limit + 1 - at;
+    std::memcpy(tail, bytes_ + at, count);
+    std::memset(tail + count, 'x', kChunkBytes - count);
+    const uint64_t delimiters = Masks::delimiters(tail);
+    const std::size_t stop = firstStop(tail, at, count, delimiters);
+    return landingBefore(stop < count && at + stop < limit ? at + stop : limit, at, delimiters);
+  }
+
+ private:
+  void keep(std::size_t at, uint64_t delimiters) {
+    if (delimiters == 0) return;
+    last_ = delimiters;
+    lastAt_ = at;
+    pairPending_ = false;
+  }
+
+  // The delimiters of the last chunk that held one: a pair passed as a whole is looked at
+  // only when they are needed.
+  void settle() {
+    if (!pairPending_) return;
+    pairPending_ = false;
+    keep(pairAt_, Masks::delimiters(bytes_ + pairAt_));
+    keep(pairAt_ + kChunkBytes, Masks::delimiters(bytes_ + pairAt_ + kChunkBytes));
+  }
+
+  // The first byte of the chunk at `at` (`count` bytes at p) that the plain fields have to end
+  // before: the delimiter behind a long run, or the double quote that opens a field; or
+  // kChunkBytes.
+  std::size_t firstStop(const char* p, std::size_t at, std::size_t count, uint64_t delimiters) {
+    settle();
+    std::size_t stop = kChunkBytes;
+    const std::size_t runStart = last_ != 0 ? lastAt_ + highestBit(last_) + 1 : start_;
+    if (delimiters == 0) {
+      if (at + count - runStart >= kLongRun) return 0;
+    } else if (const std::size_t first = at + lowestBit(delimiters); first - runStart >= kLongRun) {
+      stop = first - at;
+    }
+    if (Masks::anyQuote(p)) {
+      // The first byte of each field: a start (behind a delimiter, or the chunk's first byte
+      // when a field opens there) that is no blank, or the byte where a start's run of blanks
+      // ends, found by the carry of one addition per run.
+      const uint64_t blanks = Masks::blanks(p);
+      const uint64_t starts = delimiters << 1 | (opensField(bytes_, start_, at) ? 1 : 0);
+      const uint64_t firsts = ((blanks + (starts & blanks)) | starts) & ~blanks;
+      if (const uint64_t quoted = firsts & Masks::quotes(p); quoted != 0) {
+        stop = lowestBit(quoted) < stop ? lowestBit(quoted) : stop;
+      }
+    }
+    return stop;
+  }
+
+  // Where the reads stand behind the last delimiter before `bound` (bound <= limit): right
+  // behind it when the next byte is no delimiter; else behind the run of delimiters before it.
+  // `delimiters` is the mask of the chunk at `at`; the delimiters before it are kept.
+  std::size_t landingBefore(std::size_t bound, std::size_t at, uint64_t delimiters) {
+    settle();
+    const uint64_t below = bound > at ? delimiters & lowBits(bound - at) : 0;
+    std::size_t last;
+    if (below != 0) {
+      last = at + highestBit(below);
+    } else if (last_ != 0) {
+      last = lastAt_ + highestBit(last_);
+    } else {
+      return start_;
+    }
+    if (!isDelimiter(bytes_[last + 1])) return last + 1;
+    // The run of delimiters goes on at the bound (a line end cut by the block's end): back to
+    // the run before it.
+    while (last > start_ && isDelimiter(bytes_[last - 1])) --last;
+    while (last > start_ && !isDelimiter(bytes_[last - 1])) --last;
+    return last;
+  }
+
+  const char* bytes_;
+  std::size_t start_;
+  uint64_t last_ = 0;  // the delimiters of the last chunk that held one, at lastAt_
+  std::size_t lastAt_ = 0;
+  std::size_t pairAt_ = 0;  // the last 128 bytes passed as a whole, when pairPending_
+  bool pairPending_ = false;
+};
+
+template <class Masks>
+std::size_t walkPlainStretch(const char* bytes, std::size_t start, std::size_t limit) {
+  return PlainStretchWalk<Masks>(bytes, start).run(limit);
+}
+
+}  // namespace
+}  // namespace callstats::bytes
