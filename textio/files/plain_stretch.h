@@ -15,10 +15,10 @@
 namespace callstats::bytes {
 
 /// `start` is where a read of a field begins in `bytes`, and bytes[start..limit] are readable
-/// (limit > start). Gives the last place r, start <= r <= limit, where a read begins after fields
-/// that are all plain, each ended by a delimiter before r and its line end taken whole before r:
-/// reading those fields one by one leaves the read position at r. Gives `start` when the field
-/// there is not plain or no such place lies within the limit.
+/// (limit > start). Gives the place r, start <= r <= limit, right behind the last run of
+/// delimiters that ends before r (bytes[r] is no delimiter), such that every field from start
+/// to r is plain: reading those fields one by one, their line ends included, leaves the read
+/// position at r. Gives `start` when there is no such place.
 inline std::size_t plainStretchEnd(const char* bytes, std::size_t start, std::size_t limit) {
   return activeKernels().plainStretchEnd(bytes, start, limit);
 }

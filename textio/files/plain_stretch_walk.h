@@ -66,7 +66,7 @@ class PlainStretchWalk {
       // between delimiters reaches 255 bytes, and with no double quote no field is quoted.
       if (delimiterBefore) {
         const std::size_t from = at;
-        while (at + (2 * kChunkBytes - 1) <= limit &&
+        while (at + 2 * kChunkBytes <= limit &&
                (Masks::lineFeedNoQuote(bytes_ + at) ||
                 (at >= start_ + 2 && Masks::lineFeed(bytes_ + at) &&
                  Masks::noOpeningQuote(bytes_ + at)))) {
@@ -77,7 +77,7 @@ class PlainStretchWalk {
           pairPending_ = true;
         }
       }
-      if (at + (kChunkBytes - 1) > limit) break;
+      if (at + kChunkBytes > limit) break;
       // Else 64 bytes, each field looked at.
       const char* p = bytes_ + at;
       const uint64_t delimiters = Masks::delimiters(p);
@@ -91,8 +91,8 @@ class PlainStretchWalk {
       delimiterBefore = delimiters != 0;
       at += kChunkBytes;
     }
-    if (at > limit) return landingBefore(limit, at, 0);
-    // The last chunk, copied: what lies behind the limit is of no class.
+    // The last chunk, copied, with the byte at the limit (the chunks before lie wholly before
+    // it): what lies behind the limit is of no class.
     char tail[kChunkBytes];
     const std::size_t count = limit + 1 - at;
     std::memcpy(tail, bytes_ + at, count);
