@@ -328,7 +328,17 @@ inline std::string_view FileTable::readTextFieldView(Entry& e, Location loc) {
   {
     const char* const end = e.block + e.blockLength;
     const char* p = bytes::firstNonBlank(e.block + e.position, end);
-    if (p < end && *p != '"') {
+    if (p < end && *p == '"') {
+      // A quoted field whose closing quote lies inside the block, within 255 characters.
+      const std::size_t n = std::min(static_cast<std::size_t>(end - p - 1), kFieldLimit);
+      if (const void* quote = std::memchr(p + 1, '"', n)) {
+        e.fieldData = p + 1;
+        e.fieldLength = static_cast<std::size_t>(static_cast<const char*>(quote) - (p + 1));
+        e.position = static_cast<std::size_t>(static_cast<const char*>(quote) + 1 - e.block);
+        delimiterStep(e, '"', loc);
+        return {e.fieldData, e.fieldLength};
+      }
+    } else if (p < end) {
       const std::size_t n = std::min(static_cast<std::size_t>(end - p), kFieldLimit);
       const std::size_t length = textFieldEnd(p, n);
       if (length < n) {

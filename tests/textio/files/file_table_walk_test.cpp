@@ -1,8 +1,8 @@
-// forEachTextField, which passes plain fields in bulk, against the plain per-field reader
-// (readTextField, then atEnd, to the end): the same fields reach the visitor, with the same
-// markers, and a read fails with the same error at the same place. Random logs of the shapes
-// the bulk pass has to stop at, for many read-ahead block sizes and read sizes, on every vector
-// path.
+// forEachTextField, which passes plain fields in bulk, and the per-field reader (readTextField,
+// then atEnd, to the end), against the field rules written out byte by byte: the reader gives
+// every field, the walk the same markers in the same fields, and a read fails with the same
+// error at the same place. Random logs of the shapes the bulk pass has to stop at, for many
+// read-ahead block sizes and read sizes, on every vector path.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -41,7 +41,74 @@ void addMarkers(std::string_view field, Outcome& out) {
   }
 }
 
-// The reference: one field per read, the end asked before each.
+// The field rules, one byte at a time, over the readable data.
+class RuleReader {
+ public:
+  explicit RuleReader(std::string_view bytes) : data_(bytes.substr(0, bytes.find('\x1a'))) {}
+
+  Outcome readAll() {
+    Outcome out;
+    std::string field;
+    while (pos_ < data_.size()) {
+      if (!read(field)) {
+        out.code = errc::kInputPastEnd;
+        out.location = loc::kLogRead;
+        break;
+      }
+      out.fields.push_back(field);
+      addMarkers(field, out);
+    }
+    return out;
+  }
+
+ private:
+  bool more() const { return pos_ < data_.size(); }
+
+  // False when the data ends before the field does.
+  bool read(std::string& field) {
+    field.clear();
+    while (more() && data_[pos_] == ' ') ++pos_;
+    if (!more()) return false;
+    const bool quoted = data_[pos_] == '"';
+    if (quoted) ++pos_;
+    while (field.size() < 255) {
+      if (!more()) return false;
+      const char c = data_[pos_++];
+      if (quoted ? c == '"' : (c == ',' || c == '\r' || c == '\n')) {
+        step(c);
+        return true;
+      }
+      field.push_back(c);
+    }
+    return true;  // cut at 255: the next byte stays unread
+  }
+
+  void step(char c) {
+    for (;;) {
+      if (c == ',') return;
+      if (c == '\r') {
+        while (more() && data_[pos_] == '\n') ++pos_;
+        return;
+      }
+      if (c == '\n') {
+        if (more() && (data_[pos_] == '\r' || data_[pos_] == '\n')) ++pos_;
+        while (more() && data_[pos_] == '\n') ++pos_;
+        return;
+      }
+      // A closing quote, a blank or a tab: the next byte decides.
+      if (!more()) return;
+      const char next = data_[pos_];
+      if (next != ' ' && next != '\t' && next != ',' && next != '\r' && next != '\n') return;
+      ++pos_;
+      c = next;
+    }
+  }
+
+  std::string_view data_;
+  std::size_t pos_ = 0;
+};
+
+// One field per read, the end asked before each.
 Outcome readFieldByField(FileTable& files) {
   Outcome out;
   try {
@@ -111,7 +178,8 @@ std::string randomLog(std::mt19937& random, std::size_t size, int markerRarity) 
     }
     switch (pick(11)) {
       case 0:  // a quoted field, often holding a delimiter, often followed by a marker
-        log += std::string(pick(3), ' ') + "\"" + std::string(pick(20), 'q') +
+        log += std::string(pick(3), ' ') + "\"" +
+               std::string(pick(4) == 0 ? 250 + pick(8) : pick(20), 'q') +
                (pick(2) == 0 ? "\r\nqq" : ", q") + (pick(8) == 0 ? "" : "\"") +
                (pick(2) ? " called at 10:15" : "");
         break;
@@ -159,19 +227,20 @@ class FieldWalkTest : public testing::OnVectorPath {
   }
 
   void expectSameAsReader(const std::string& log, std::size_t blockSize, std::size_t readChunk) {
-    const Outcome reference = run(log, blockSize, readChunk, true);
+    const Outcome rules = RuleReader(log).readAll();
+    const Outcome read = run(log, blockSize, readChunk, true);
     const Outcome walked = run(log, blockSize, readChunk, false);
-    ASSERT_EQ(walked.markers, reference.markers)
-        << "block " << blockSize << ", read size " << readChunk << ", log "
-        << ::testing::PrintToString(log);
-    ASSERT_EQ(walked.code, reference.code) << "block " << blockSize << ", read size " << readChunk;
-    ASSERT_EQ(walked.location, reference.location) << "block " << blockSize;
-    ASSERT_TRUE(isSubsequence(walked.fields, reference.fields))
-        << "block " << blockSize << ", read size " << readChunk;
+    const std::string where =
+        "block " + std::to_string(blockSize) + ", read size " + std::to_string(readChunk);
+    ASSERT_EQ(read, rules) << where << ", log " << ::testing::PrintToString(log);
+    ASSERT_EQ(walked.markers, rules.markers) << where << ", log " << ::testing::PrintToString(log);
+    ASSERT_EQ(walked.code, rules.code) << where;
+    ASSERT_EQ(walked.location, rules.location) << where;
+    ASSERT_TRUE(isSubsequence(walked.fields, rules.fields)) << where;
   }
 };
 
-TEST_P(FieldWalkTest, RandomLogsGiveWhatTheReaderGives) {
+TEST_P(FieldWalkTest, RandomLogsGiveWhatTheRulesGive) {
   std::mt19937 random(1991);
   const std::size_t blockSizes[] = {1,   2,   3,   5,   9,   17,  63,  64,  65,   127,
                                     128, 129, 200, 255, 256, 257, 383, 512, 1000, kReadBlockSize};
