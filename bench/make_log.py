@@ -112,7 +112,7 @@ def quoted_filler_line(rnd):
         for i in range(len(words)):
             if rnd.random() < 0.028:
                 words[i] = f'"{words[i]}"'
-            if i < len(words) - 1 and rnd.random() < 0.35:
+            if i < len(words) - 1 and rnd.random() < 0.06:
                 words[i] += ","
         text = "   > " + " ".join(words)
     return text.encode("ascii") + CRLF
