@@ -56,7 +56,16 @@ inline bool opensField(const char* bytes, std::size_t start, std::size_t at) {
 template <class Masks>
 class PlainStretchWalk {
  public:
-  PlainStretchWalk(const char* bytes, std::size_t start) : bytes_(bytes), start_(start) {}
+  static constexpr std::size_t kNoQuote = ~std::size_t{0};
+
+  /// `afterDelimiter`: the byte before `start` is a delimiter (and `start` is 2 or more), so a
+  /// double quote near `start` is told by the bytes before it like any other.
+  PlainStretchWalk(const char* bytes, std::size_t start, bool afterDelimiter = false)
+      : bytes_(bytes), start_(start), lookBehindFrom_(afterDelimiter ? start : start + 2) {}
+
+  /// After run: the double quote that opens the field where the plain fields end, or kNoQuote
+  /// when they end for another reason.
+  std::size_t openingQuote() const { return quote_; }
 
   std::size_t run(std::size_t limit) {
     std::size_t at = start_;
@@ -68,7 +77,7 @@ class PlainStretchWalk {
         const std::size_t from = at;
         while (at + 2 * kChunkBytes <= limit &&
                (Masks::lineFeedNoQuote(bytes_ + at) ||
-                (at >= start_ + 2 && Masks::lineFeed(bytes_ + at) &&
+                (at >= lookBehindFrom_ && Masks::lineFeed(bytes_ + at) &&
                  Masks::noOpeningQuote(bytes_ + at)))) {
           at += 2 * kChunkBytes;
         }
@@ -82,7 +91,7 @@ class PlainStretchWalk {
       const char* p = bytes_ + at;
       const uint64_t delimiters = Masks::delimiters(p);
       if (delimiters == 0 || !delimiterBefore || Masks::anyQuote(p)) {
-        if (const std::size_t stop = firstStop(p, at, kChunkBytes, delimiters);
+        if (const std::size_t stop = firstStop(p, at, kChunkBytes, delimiters, delimiterBefore);
             stop < kChunkBytes) {
           return landingBefore(at + stop < limit ? at + stop : limit, at, delimiters);
         }
@@ -98,7 +107,7 @@ class PlainStretchWalk {
     std::memcpy(tail, bytes_ + at, count);
     std::memset(tail + count, 'x', kChunkBytes - count);
     const uint64_t delimiters = Masks::delimiters(tail);
-    const std::size_t stop = firstStop(tail, at, count, delimiters);
+    const std::size_t stop = firstStop(tail, at, count, delimiters, delimiterBefore);
     return landingBefore(stop < count && at + stop < limit ? at + stop : limit, at, delimiters);
   }
 
@@ -120,16 +129,21 @@ class PlainStretchWalk {
   }
 
   // The first byte of the chunk at `at` (`count` bytes at p) that the plain fields have to end
-  // before: the delimiter behind a long run, or the double quote that opens a field; or
-  // kChunkBytes.
-  std::size_t firstStop(const char* p, std::size_t at, std::size_t count, uint64_t delimiters) {
-    settle();
+  // before: the delimiter behind a long run, or the double quote that opens a field (noted in
+  // quote_); or kChunkBytes. With a delimiter at most 127 bytes before the chunk no run reaches
+  // 255 bytes in it.
+  std::size_t firstStop(const char* p, std::size_t at, std::size_t count, uint64_t delimiters,
+                        bool delimiterBefore) {
     std::size_t stop = kChunkBytes;
-    const std::size_t runStart = last_ != 0 ? lastAt_ + highestBit(last_) + 1 : start_;
-    if (delimiters == 0) {
-      if (at + count - runStart >= kLongRun) return 0;
-    } else if (const std::size_t first = at + lowestBit(delimiters); first - runStart >= kLongRun) {
-      stop = first - at;
+    if (!delimiterBefore) {
+      settle();
+      const std::size_t runStart = last_ != 0 ? lastAt_ + highestBit(last_) + 1 : start_;
+      if (delimiters == 0) {
+        if (at + count - runStart >= kLongRun) return 0;
+      } else if (const std::size_t first = at + lowestBit(delimiters);
+                 first - runStart >= kLongRun) {
+        stop = first - at;
+      }
     }
     if (Masks::anyQuote(p)) {
       // The first byte of each field: a start (behind a delimiter, or the chunk's first byte
@@ -138,8 +152,10 @@ class PlainStretchWalk {
       const uint64_t blanks = Masks::blanks(p);
       const uint64_t starts = delimiters << 1 | (opensField(bytes_, start_, at) ? 1 : 0);
       const uint64_t firsts = ((blanks + (starts & blanks)) | starts) & ~blanks;
-      if (const uint64_t quoted = firsts & Masks::quotes(p); quoted != 0) {
-        stop = lowestBit(quoted) < stop ? lowestBit(quoted) : stop;
+      if (const uint64_t quoted = firsts & Masks::quotes(p);
+          quoted != 0 && lowestBit(quoted) < stop) {
+        stop = lowestBit(quoted);
+        quote_ = at + stop;
       }
     }
     return stop;
@@ -169,15 +185,52 @@ class PlainStretchWalk {
 
   const char* bytes_;
   std::size_t start_;
+  std::size_t lookBehindFrom_;    // where the two bytes before a chunk tell an opening quote
+  std::size_t quote_ = kNoQuote;  // the double quote that opens the field the walk stopped at
   uint64_t last_ = 0;  // the delimiters of the last chunk that held one, at lastAt_
   std::size_t lastAt_ = 0;
   std::size_t pairAt_ = 0;  // the last 128 bytes passed as a whole, when pairPending_
   bool pairPending_ = false;
 };
 
+// Where the reads stand behind the quoted field whose opening quote is at `quote`: the field
+// closes within 255 characters and the delimiter step behind its closing quote (blanks and tabs,
+// then a comma, a line end, or another byte that stays unread) ends before `limit`. Else
+// kNoPlace.
+constexpr std::size_t kNoPlace = ~std::size_t{0};
+
+inline std::size_t behindQuotedField(const char* bytes, std::size_t quote, std::size_t limit) {
+  if (quote + 1 >= limit) return kNoPlace;
+  const std::size_t n = limit - (quote + 1) < kLongRun ? limit - (quote + 1) : kLongRun;
+  const void* closing = std::memchr(bytes + quote + 1, '"', n);
+  if (closing == nullptr) return kNoPlace;
+  std::size_t p = static_cast<std::size_t>(static_cast<const char*>(closing) - bytes) + 1;
+  while (p <= limit && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
+  if (p > limit) return kNoPlace;
+  const char ended = bytes[p];
+  if (ended == ',') return p + 1 <= limit ? p + 1 : kNoPlace;
+  if (ended == '\r' || ended == '\n') {
+    ++p;
+    if (ended == '\n' && p <= limit && (bytes[p] == '\r' || bytes[p] == '\n')) ++p;
+    while (p <= limit && bytes[p] == '\n') ++p;
+    return p <= limit ? p : kNoPlace;  // the byte behind the line end decides where it ends
+  }
+  return p;  // another byte: the next read begins with it
+}
+
+// The plain fields, and the quoted fields that close inside the limit, from `start`.
 template <class Masks>
 std::size_t walkPlainStretch(const char* bytes, std::size_t start, std::size_t limit) {
-  return PlainStretchWalk<Masks>(bytes, start).run(limit);
+  bool afterDelimiter = false;
+  for (;;) {
+    PlainStretchWalk<Masks> walk(bytes, start, afterDelimiter);
+    const std::size_t landing = walk.run(limit);
+    if (walk.openingQuote() == PlainStretchWalk<Masks>::kNoQuote) return landing;
+    const std::size_t behind = behindQuotedField(bytes, walk.openingQuote(), limit);
+    if (behind == kNoPlace) return landing;
+    start = behind;
+    afterDelimiter = isDelimiter(bytes[start - 1]);
+  }
 }
 
 }  // namespace
