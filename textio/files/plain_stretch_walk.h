@@ -31,6 +31,17 @@ inline std::size_t highestBit(uint64_t mask) {
 
 inline bool isDelimiter(char c) { return c == ',' || c == '\r' || c == '\n'; }
 
+// Bit i set when an odd number of the bits 0 to i of `x` are set.
+inline uint64_t prefixXor(uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
 // True when the byte at `at` opens a field if it is no blank: a read begins at `start`, and
 // behind every delimiter one begins behind its run of delimiters; blanks before a field's first
 // byte are skipped.
@@ -70,10 +81,13 @@ class PlainStretchWalk {
   std::size_t run(std::size_t limit) {
     std::size_t at = start_;
     bool delimiterBefore = true;  // the bytes before `at` end with a delimiter at most 127 back
+    // Where 128 bytes at a time are tried again after a try that passed none: in a stretch full
+    // of double quotes, chunk by chunk is the faster way.
+    std::size_t pairsFrom = at;
     for (;;) {
       // Most of a log passes 128 bytes at a time: with a line feed in every 128 bytes no run
       // between delimiters reaches 255 bytes, and with no double quote no field is quoted.
-      if (delimiterBefore) {
+      if (delimiterBefore && !inQuote_ && at >= pairsFrom) {
         const std::size_t from = at;
         while (at + 2 * kChunkBytes <= limit &&
                (Masks::lineFeedNoQuote(bytes_ + at) ||
@@ -84,13 +98,27 @@ class PlainStretchWalk {
         if (at != from) {
           pairAt_ = at - 2 * kChunkBytes;
           pairPending_ = true;
+        } else {
+          pairsFrom = at + 4 * kChunkBytes;
         }
       }
       if (at + kChunkBytes > limit) break;
       // Else 64 bytes, each field looked at.
       const char* p = bytes_ + at;
-      const uint64_t delimiters = Masks::delimiters(p);
-      if (delimiters == 0 || !delimiterBefore || Masks::anyQuote(p)) {
+      uint64_t delimiters = Masks::delimiters(p);
+      if (inQuote_ || Masks::anyQuote(p)) {
+        if (const uint64_t outside = passQuoted(p, at, delimiters, delimiterBefore);
+            outside != kNotPassed) {
+          delimiters = outside;
+        } else if (inQuote_) {
+          quote_ = openerAt_;
+          return landingBefore(openerAt_, at, 0);
+        } else if (const std::size_t stop =
+                       firstStop(p, at, kChunkBytes, delimiters, delimiterBefore);
+                   stop < kChunkBytes) {
+          return landingBefore(at + stop < limit ? at + stop : limit, at, delimiters);
+        }
+      } else if (delimiters == 0 || !delimiterBefore) {
         if (const std::size_t stop = firstStop(p, at, kChunkBytes, delimiters, delimiterBefore);
             stop < kChunkBytes) {
           return landingBefore(at + stop < limit ? at + stop : limit, at, delimiters);
@@ -99,6 +127,10 @@ class PlainStretchWalk {
       keep(at, delimiters);
       delimiterBefore = delimiters != 0;
       at += kChunkBytes;
+    }
+    if (inQuote_) {  // a quoted field open at the last chunk: the reads stop before it
+      quote_ = openerAt_;
+      return landingBefore(openerAt_, at, 0);
     }
     // The last chunk, copied, with the byte at the limit (the chunks before lie wholly before
     // it): what lies behind the limit is of no class.
@@ -112,6 +144,37 @@ class PlainStretchWalk {
   }
 
  private:
+  static constexpr uint64_t kNotPassed = ~uint64_t{0};
+
+  // The 64 bytes at `at` (p) as fields some of which are quoted: each double quote either opens
+  // a quoted field (as the field's first byte that is no blank) or closes the one open. Then
+  // the reads end behind the same delimiters outside the quoted fields as if each quoted field
+  // were a plain one: the delimiter step behind a closing quote passes blanks and tabs and then
+  // takes a delimiter, or leaves another byte to begin a field that ends at the next delimiter
+  // (a double quote there would open no field of this rule, so it is not passed). The chunk is
+  // passed: gives the mask of those delimiters. Else kNotPassed, and nothing changes.
+  uint64_t passQuoted(const char* p, std::size_t at, uint64_t delimiters, bool delimiterBefore) {
+    const uint64_t quotes = Masks::quotes(p);
+    const uint64_t inside = prefixXor(quotes) ^ (inQuote_ ? ~uint64_t{0} : 0);
+    const uint64_t openers = quotes & inside;
+    const uint64_t outside = delimiters & ~inside;
+    if (outside == kNotPassed) return kNotPassed;
+    const uint64_t blanks = Masks::blanks(p);
+    const uint64_t starts = outside << 1 | (!inQuote_ && opensField(bytes_, start_, at) ? 1 : 0);
+    const uint64_t firsts = ((blanks + (starts & blanks)) | starts) & ~blanks;
+    if ((openers & ~firsts) != 0) return kNotPassed;
+    if (!delimiterBefore) {  // no run between the delimiters outside may reach 255 bytes
+      settle();
+      const std::size_t runStart = last_ != 0 ? lastAt_ + highestBit(last_) + 1 : start_;
+      const std::size_t first = outside != 0 ? at + lowestBit(outside) : at + kChunkBytes;
+      if (first - runStart >= kLongRun) return kNotPassed;
+    }
+    if (openers != 0) openerAt_ = at + highestBit(openers);
+    inQuote_ = (inside >> 63) != 0;
+    quotedPassed_ = true;
+    return outside;
+  }
+
   void keep(std::size_t at, uint64_t delimiters) {
     if (delimiters == 0) return;
     last_ = delimiters;
@@ -177,7 +240,8 @@ class PlainStretchWalk {
     }
     if (!isDelimiter(bytes_[last + 1])) return last + 1;
     // The run of delimiters goes on at the bound (a line end cut by the block's end): back to
-    // the run before it.
+    // the run before it, or to the start when a quoted field may hold a delimiter on the way.
+    if (quotedPassed_) return start_;
     while (last > start_ && isDelimiter(bytes_[last - 1])) --last;
     while (last > start_ && !isDelimiter(bytes_[last - 1])) --last;
     return last;
@@ -187,7 +251,10 @@ class PlainStretchWalk {
   std::size_t start_;
   std::size_t lookBehindFrom_;    // where the two bytes before a chunk tell an opening quote
   std::size_t quote_ = kNoQuote;  // the double quote that opens the field the walk stopped at
-  uint64_t last_ = 0;  // the delimiters of the last chunk that held one, at lastAt_
+  bool inQuote_ = false;          // a quoted field is open behind the chunks passed
+  std::size_t openerAt_ = 0;      // its opening quote
+  bool quotedPassed_ = false;     // a chunk with quoted fields was passed
+  uint64_t last_ = 0;             // the delimiters of the last chunk that held one, at lastAt_
   std::size_t lastAt_ = 0;
   std::size_t pairAt_ = 0;  // the last 128 bytes passed as a whole, when pairPending_
   bool pairPending_ = false;
