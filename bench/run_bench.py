@@ -231,8 +231,9 @@ def callgrind_ir(program, work, stub):
     return int(found.group(1)) if found else None
 
 
-def one_line_ratio(callstats, base, pairs):
-    """Median per-pair ratio whole run / grep -c on a log of one entry line."""
+def one_line_ratio(programs, base, pairs):
+    """Median per-pair ratio whole run / grep -c on a log of one entry line, for each of
+    `programs` ([(label, path)]), all in the same pairs."""
     work, stub = make_workdir(base)
     try:
         (work / LOG_NAME).write_bytes(
@@ -241,7 +242,8 @@ def one_line_ratio(callstats, base, pairs):
         # count twice in a run this short.
         env = dict(os.environ, COMSPEC=shutil.which("true") or str(stub))
         grep = shutil.which("grep")
-        cmds = {"callstats": [str(callstats)], "grep": [grep, "-c", "called at", LOG_NAME]}
+        cmds = {label: [str(path)] for label, path in programs}
+        cmds["grep"] = [grep, "-c", "called at", LOG_NAME]
         old_cwd = os.getcwd()
         os.chdir(work)
         try:
@@ -254,7 +256,7 @@ def one_line_ratio(callstats, base, pairs):
                 _, status = os.waitpid(pid, 0)
                 seconds = time.perf_counter() - start
                 if cmd[0] != grep and os.waitstatus_to_exitcode(status) != 0:
-                    raise SystemExit(f"callstats exit status {status} on the one-line log")
+                    raise SystemExit(f"{cmd[0]} exit status {status} on the one-line log")
                 return seconds
             for cmd in cmds.values():
                 run(cmd)
@@ -264,13 +266,13 @@ def one_line_ratio(callstats, base, pairs):
                     times[name].append(run(cmds[name]))
         finally:
             os.chdir(old_cwd)
-        ratio = median_ratio(times["callstats"], times["grep"])
-        print(f"one-line log, {pairs} alternating pairs, both started with posix_spawn:")
-        print(f"  callstats median {statistics.median(times['callstats']) * 1000:.2f} ms,"
-              f" grep -c median {statistics.median(times['grep']) * 1000:.2f} ms,"
-              f" ratio {ratio:.2f}  (target at most {ONE_LINE_TARGET})"
-              f"  {'OK' if ratio <= ONE_LINE_TARGET else 'ABOVE TARGET'}")
-        return ratio
+        print(f"one-line log, {pairs} alternating pairs, all started with posix_spawn"
+              f" (grep -c median {statistics.median(times['grep']) * 1000:.2f} ms):")
+        for label, _ in programs:
+            ratio = median_ratio(times[label], times["grep"])
+            print(f"  {label:<10} median {statistics.median(times[label]) * 1000:.2f} ms,"
+                  f" ratio {ratio:.2f}  (target at most {ONE_LINE_TARGET})"
+                  f"  {'OK' if ratio <= ONE_LINE_TARGET else 'ABOVE TARGET'}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -407,7 +409,7 @@ def main():
                 print(line)
 
     print()
-    one_line_ratio(callstats, args.tmp, 5 if smoke else ONE_LINE_PAIRS)
+    one_line_ratio(programs, args.tmp, 5 if smoke else ONE_LINE_PAIRS)
 
     print("\npeak RSS of a whole run (ru_maxrss of os.wait4, median of 3 runs):")
     measure_rss(callstats, args.tmp,
