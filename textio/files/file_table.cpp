@@ -6,9 +6,9 @@
 #include <new>
 #include <utility>
 
-#include "textio/core/number_text.h"
 #include "textio/files/byte_search.h"
 #include "textio/files/plain_stretch.h"
+#include "textio/core/number_text.h"
 #include "textio/files/run_memory.h"
 
 namespace callstats {
@@ -53,7 +53,7 @@ struct FileTable::Entry {
   // Input: the block holds the readable bytes [position, blockLength) not read yet.
   char* block = nullptr;
   bool blockFromRunMemory = false;
-  std::size_t blockSize = 0;  // bytes one read asks for, at most the block's capacity
+  std::size_t blockSize = 0;    // bytes one read asks for, at most the block's capacity
   std::size_t blockLength = 0;
   std::size_t position = 0;
   uint32_t blocksFilled = 0;  // counts the refills, so that a view of the block can be dated
@@ -424,9 +424,10 @@ void FileTable::forEachTextField(int16_t fileNumber, Location atEndLoc, Location
   const char* quietUntil = nullptr;
   uint32_t quietBlock = 0;
   while (fill(e, atEndLoc)) {
-    // The plain fields of this block up to the one that may hold the next marker are quiet: one
-    // pass over their bytes moves the read position behind them. The field where the pass stops
-    // is read as ever, and its line end and the next byte lie inside the block.
+    // The fields of this block before the one that may hold the next marker are quiet: one pass
+    // over their bytes moves the read position behind them when they are plain (or quoted and
+    // closed in time). The field where the pass stops is read as ever; the pass leaves the
+    // block's last byte to it, so a line end cut by the block's end is read whole.
     if (quietUntil != nullptr && quietBlock == e.blocksFilled) {
       const std::size_t limit =
           std::min(static_cast<std::size_t>(quietUntil - e.block) + 1, e.blockLength - 1);
