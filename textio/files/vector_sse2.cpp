@@ -85,6 +85,12 @@ struct Sse2Masks {
   }
 };
 
+// 0xff in each of the 16 places at p that holds the needle's first byte with its last byte in
+// place.
+inline __m128i candidateBytes16(const char* p, std::size_t m, __m128i first, __m128i last) {
+  return _mm_and_si128(_mm_cmpeq_epi8(load16(p), first), _mm_cmpeq_epi8(load16(p + m - 1), last));
+}
+
 // The candidates among the 16 places from `i`: bit k when place i + k holds the needle's first
 // byte and its last byte in place.
 inline unsigned candidates16(const char* hay, std::size_t i, std::size_t m, __m128i first,
@@ -112,12 +118,16 @@ std::size_t findTextSse2(const char* hay, std::size_t n, const char* needle, std
   // Sixty-four places at a time are filtered by the needle's first and last byte with one
   // test; a candidate is then compared.
   for (; i + 64 <= starts; i += 64) {
+    const __m128i hits = _mm_or_si128(_mm_or_si128(candidateBytes16(hay + i, m, first, last),
+                                                   candidateBytes16(hay + i + 16, m, first, last)),
+                                      _mm_or_si128(candidateBytes16(hay + i + 32, m, first, last),
+                                                   candidateBytes16(hay + i + 48, m, first, last)));
+    if (_mm_movemask_epi8(hits) == 0) continue;
     const uint64_t candidates =
         candidates16(hay, i, m, first, last) |
         static_cast<uint64_t>(candidates16(hay, i + 16, m, first, last)) << 16 |
         static_cast<uint64_t>(candidates16(hay, i + 32, m, first, last)) << 32 |
         static_cast<uint64_t>(candidates16(hay, i + 48, m, first, last)) << 48;
-    if (candidates == 0) continue;
     if (const std::size_t at = firstMatch(hay, i, candidates, needle, m, n); at != n) return at;
   }
   for (; i + 16 <= starts; i += 16) {
