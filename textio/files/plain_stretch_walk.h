@@ -31,8 +31,9 @@ inline std::size_t highestBit(uint64_t mask) {
 
 inline bool isDelimiter(char c) { return c == ',' || c == '\r' || c == '\n'; }
 
-// Bit i set when an odd number of the bits 0 to i of `x` are set.
-inline uint64_t prefixXor(uint64_t x) {
+// Bit i set when an odd number of the bits 0 to i of `x` are set (the Masks of a path may do
+// it with one carry-less multiplication instead).
+inline uint64_t prefixXorByShifts(uint64_t x) {
   x ^= x << 1;
   x ^= x << 2;
   x ^= x << 4;
@@ -61,6 +62,7 @@ inline bool opensField(const char* bytes, std::size_t start, std::size_t at) {
 //   static bool lineFeedNoQuote(const char* p);
 //   static bool lineFeed(const char* p);  // for the 128 bytes at p
 //   static bool noOpeningQuote(const char* p);  // for the 128 bytes at p; p[-2], p[-1] readable
+//   static uint64_t prefixXor(uint64_t x);      // as prefixXorByShifts
 // where noOpeningQuote is true when no double quote of the 128 bytes stands right behind a
 // delimiter, or behind a blank that stands behind a delimiter or a blank: no field opens with
 // one of them.
@@ -155,7 +157,7 @@ class PlainStretchWalk {
   // passed: gives the mask of those delimiters. Else kNotPassed, and nothing changes.
   uint64_t passQuoted(const char* p, std::size_t at, uint64_t delimiters, bool delimiterBefore) {
     const uint64_t quotes = Masks::quotes(p);
-    const uint64_t inside = prefixXor(quotes) ^ (inQuote_ ? ~uint64_t{0} : 0);
+    const uint64_t inside = Masks::prefixXor(quotes) ^ (inQuote_ ? ~uint64_t{0} : 0);
     const uint64_t openers = quotes & inside;
     const uint64_t outside = delimiters & ~inside;
     if (outside == kNotPassed) return kNotPassed;

@@ -48,6 +48,11 @@ struct Avx2Masks {
   }
   static uint64_t quotes(const char* p) { return equalIn64<'"'>(p); }
   static uint64_t blanks(const char* p) { return equalIn64<' '>(p); }
+  // Multiplied without carries by all ones, each bit is the sum modulo 2 of the bits up to it.
+  static uint64_t prefixXor(uint64_t x) {
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(
+        _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0)));
+  }
   static bool lineFeedNoQuote(const char* p) {
     const __m256i lineFeed = _mm256_set1_epi8('\n');
     const __m256i quote = _mm256_set1_epi8('"');

@@ -7,7 +7,7 @@ namespace {
 bool processorHasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();  // may be asked before the constructors that would do it have run
-  return __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
 #else
   return false;
 #endif

@@ -47,6 +47,7 @@ struct PortableMasks {
   static bool anyQuote(const char* p) { return std::memchr(p, '"', kChunkBytes) != nullptr; }
   static uint64_t quotes(const char* p) { return maskOf<'"'>(p); }
   static uint64_t blanks(const char* p) { return maskOf<' '>(p); }
+  static uint64_t prefixXor(uint64_t x) { return prefixXorByShifts(x); }
   static bool lineFeedNoQuote(const char* p) {
     return std::memchr(p, '"', 2 * kChunkBytes) == nullptr &&
            std::memchr(p, '\n', 2 * kChunkBytes) != nullptr;

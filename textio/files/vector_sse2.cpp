@@ -47,6 +47,7 @@ struct Sse2Masks {
   }
   static uint64_t quotes(const char* p) { return equalIn64<'"'>(p); }
   static uint64_t blanks(const char* p) { return equalIn64<' '>(p); }
+  static uint64_t prefixXor(uint64_t x) { return prefixXorByShifts(x); }
   static bool lineFeedNoQuote(const char* p) {
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i quote = _mm_set1_epi8('"');
