@@ -7,8 +7,14 @@ text), with a few near misses of the marker ("Called at", "called  at") that
 neither callstats nor grep counts. Lines end with CR LF, the last one too, and
 the last line is not an entry. The output depends only on the arguments.
 
+Two shapes: `plain` (the default) and `quoted`, of the same size and entry
+count, whose filler has more and shorter fields (a comma every few words) and
+five times the double quotes, some of them opening quoted fields that hold
+commas (always closed on their own line, so every entry stays a line of its own).
+
     python3 bench/make_log.py OUT.LOG                      # 100 MiB, 30,000 entries
     python3 bench/make_log.py OUT.LOG --size 1G --entries 30000
+    python3 bench/make_log.py OUT.LOG --shape quoted
 
 Entry lines put the time at places 10-14, the node at place 42 and the speed
 at places 47-50 behind the first character of "called at".
@@ -24,6 +30,7 @@ CRLF = b"\r\n"
 DEFAULT_SIZE = "100M"
 DEFAULT_ENTRIES = 30000
 DEFAULT_SEED = 4242
+SHAPES = ("plain", "quoted")
 FILLER_BYTES = 4 << 20      # size of the pool that filler stretches are cut from
 
 NAMES = ["Ann Smith", "Bob Kowalski (Toledo, OH)", "Carla Diaz", "Dave Thornton",
@@ -57,7 +64,7 @@ def entry_line(rnd):
 
 
 def filler_line(rnd):
-    """One line that holds no marker and no field that starts with a double quote."""
+    """One line of the plain shape: no marker and no field that starts with a double quote."""
     kind = rnd.random()
     t = f"{rnd.randrange(24):02d}:{rnd.randrange(60):02d}"
     if kind < 0.15:
@@ -85,12 +92,42 @@ def filler_line(rnd):
     return text.encode("ascii") + CRLF
 
 
-def make_filler_pool(rnd, size):
+def quoted_filler_line(rnd):
+    """One line of the quoted shape: no marker; short fields; quotes inside fields and quoted
+    fields with commas in them, each closed on the line."""
+    kind = rnd.random()
+    word = lambda: rnd.choice(WORDS)
+    if kind < 0.12:
+        text = f"   Left message #{rnd.randint(100, 9999)} to ALL, \"{word()}, {word()}\""
+    elif kind < 0.20:
+        text = (f"   Uploaded,FILE{rnd.randint(1, 999)}.ZIP,{rnd.randint(2000, 900000)},"
+                f" \"{word()}, {word()} {word()}\"")
+    elif kind < 0.40:
+        text = f"   Logon,{rnd.randint(1000, 99999)},node {rnd.choice((1, 2))},level 20"
+    elif kind < 0.45:
+        text = f"   Called at {rnd.randrange(24):02d}:{rnd.randrange(60):02d},by script"  # no entry
+    else:
+        # Message text with a comma every few words and a quoted word now and then.
+        words = [rnd.choice(WORDS) for _ in range(rnd.randint(4, 24))]
+        for i in range(len(words)):
+            if rnd.random() < 0.028:
+                words[i] = f'"{words[i]}"'
+            if i < len(words) - 1 and rnd.random() < 0.06:
+                words[i] += ","
+        text = "   > " + " ".join(words)
+    return text.encode("ascii") + CRLF
+
+
+FILLERS = {"plain": filler_line, "quoted": quoted_filler_line}
+
+
+def make_filler_pool(rnd, size, shape="plain"):
     lines = []
     total = 0
     while total < size:
-        line = filler_line(rnd)
-        assert MARKER not in line and b'"' not in line.split(b",", 1)[-1].lstrip()[:1]
+        line = FILLERS[shape](rnd)
+        assert MARKER not in line
+        assert shape != "plain" or b'"' not in line.split(b",", 1)[-1].lstrip()[:1]
         lines.append(line)
         total += len(line)
     starts = [0]
@@ -99,7 +136,8 @@ def make_filler_pool(rnd, size):
     return memoryview(b"".join(lines)), starts
 
 
-def write_log(path, size=parse_size(DEFAULT_SIZE), entries=DEFAULT_ENTRIES, seed=DEFAULT_SEED):
+def write_log(path, size=parse_size(DEFAULT_SIZE), entries=DEFAULT_ENTRIES, seed=DEFAULT_SEED,
+              shape="plain"):
     """Write the log; returns the number of entries (always `entries`)."""
     rnd = random.Random(seed)
     header = b"--- Benchmark BBS caller log ---" + CRLF
@@ -108,7 +146,7 @@ def write_log(path, size=parse_size(DEFAULT_SIZE), entries=DEFAULT_ENTRIES, seed
     fixed = len(header) + len(trailer) + sum(map(len, entry_lines))
     if fixed > size:
         raise ValueError(f"{entries} entries need at least {fixed} bytes, size is {size}")
-    pool, starts = make_filler_pool(rnd, min(FILLER_BYTES, max(size - fixed, 0) + 4096))
+    pool, starts = make_filler_pool(rnd, min(FILLER_BYTES, max(size - fixed, 0) + 4096), shape)
     pool_lines = len(starts) - 1
     gap_budget = size - fixed
     written = 0
@@ -160,14 +198,16 @@ def main():
     ap.add_argument("--entries", type=int, default=DEFAULT_ENTRIES,
                     help=f"number of call entries; default {DEFAULT_ENTRIES}")
     ap.add_argument("--seed", type=int, default=DEFAULT_SEED)
+    ap.add_argument("--shape", choices=SHAPES, default="plain",
+                    help="plain (the default) or quoted: more, shorter fields and five times the quotes")
     args = ap.parse_args()
     size = parse_size(args.size)
     try:
-        write_log(args.out, size, args.entries, args.seed)
+        write_log(args.out, size, args.entries, args.seed, args.shape)
     except ValueError as error:
         print(f"make_log.py: {error}", file=sys.stderr)
         return 2
-    print(f"wrote {args.out}: {size} bytes, {args.entries} entries")
+    print(f"wrote {args.out}: {size} bytes, {args.entries} entries, {args.shape} shape")
     return 0
 
 

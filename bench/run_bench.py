@@ -1,22 +1,35 @@
 #!/usr/bin/env python3
-"""Benchmark a whole callstats run against `grep -c 'called at'` on the same log.
+"""Benchmark whole callstats runs against `grep -c 'called at'` on the same logs.
 
-Builds nothing: give it a build folder (or the two executables). In a
-temporary folder it writes a CALLPLOT.CFG, a COMSPEC stub that exits at once
-and a generated caller log (bench/make_log.py), then
+Builds nothing: give it a build folder (or the two executables). In temporary
+folders it writes a CALLPLOT.CFG, a COMSPEC stub that exits at once and
+generated caller logs (bench/make_log.py), then prints
 
-1. checks one run: exit status, and when the run wrote SYSOP.RPT, that its
+1. a check run per log: exit status, and when the run wrote SYSOP.RPT, that its
    half-hour counts add up to the entries in the log (COMSPEC is callstats-shell
    for this run when it is known, so the bulletin is typed into the pipe);
-2. times `callstats` (stdout to a pipe, COMSPEC the stub) and
-   `grep -c 'called at' LOG` in alternating pairs on a warm cache and prints
-   both medians and their ratio;
-3. measures the peak RSS of a whole run (os.wait4) for a small and a large log
-   with the same number of entries and prints the difference.
+2. for a 100 MiB log of each shape (plain and quoted, 30,000 entries): the
+   whole run (stdout to a pipe, COMSPEC the stub) against `grep -c 'called at'
+   LOG` in alternating pairs on a warm cache, as the median of the per-pair
+   ratios (and of a reference build's runs in the same pairs, --reference);
+3. where valgrind is installed, the instructions of a whole run (callgrind,
+   total Ir) on both 100 MiB logs and on the dense log (32,000 entries in
+   3 MiB, `make_log.py --size 3M --entries 32000`), for the reference build too;
+4. a one-line log: the whole run (start, the two COMSPEC spawns, exit) against
+   grep -c, both started with posix_spawn (an exec, no shell), 31 pairs; COMSPEC
+   is `true` here;
+5. the peak RSS of a whole run (os.wait4) for a 10 MiB and a 1 GiB log with the
+   same number of entries, and the difference (flat: within 1 MiB).
 
-    python3 bench/run_bench.py --build-dir build            # full: 100 MiB, 1 GiB
-    python3 bench/run_bench.py --build-dir build --skip-1g  # no 1 GiB log
-    python3 bench/run_bench.py --build-dir build --smoke    # tiny sizes, seconds
+    python3 bench/run_bench.py --build-dir build                 # everything
+    python3 bench/run_bench.py --build-dir build --reference OLD/callstats
+    python3 bench/run_bench.py --build-dir build --skip-1g --skip-callgrind
+    python3 bench/run_bench.py --build-dir build --smoke         # tiny sizes, seconds
+
+Wall-clock ratios drift on a shared machine; the instruction counts do not.
+The targets printed are those of a build with the AVX2 path on an AVX2
+processor (at most 0.75 of grep; 0.95 for an SSE2-only build, configured with
+-DCALLSTATS_NO_AVX2=ON).
 """
 
 import argparse
@@ -37,7 +50,12 @@ import make_log  # noqa: E402
 
 CONFIG = b"Benchmark BBS\r\nCALLERS.LOG\r\n2\r\nBULLETIN.TXT\r\n"
 LOG_NAME = "CALLERS.LOG"
-TIME_TARGET = 1.5          # whole run at most this many times grep's time
+TIME_TARGET = 0.75         # whole run at most this many times grep's time (AVX2 path)
+TIME_TARGET_SSE2 = 0.95    # the same, SSE2-only build
+IR_SHARE_TARGET = 0.45     # instructions of a 100 MiB run against the reference build's
+DENSE_IR_TARGET = 90e6     # instructions of a run on the dense log
+ONE_LINE_TARGET = 1.6      # one-line log: whole run against grep -c
+ONE_LINE_PAIRS = 31
 RSS_TARGET_KIB = 1024      # peak RSS growth from the small to the large log
 
 
@@ -158,44 +176,105 @@ def check_run(callstats, shell, work, stub, entries):
     return True
 
 
-def time_pairs(callstats, work, stub, pairs, entries):
+def median_ratio(times, base):
+    return statistics.median(t / b for t, b in zip(times, base) if b > 0)
+
+
+def time_pairs(programs, work, stub, pairs, entries):
+    """Times each of `programs` ([(label, path)]) and grep -c on the log in `work`,
+    in alternating order; gives {label: median of the per-pair ratios to grep}."""
     env = dict(os.environ, COMSPEC=str(stub))
     log = work / LOG_NAME
-    run_cmd = [str(callstats)]
     grep_cmd = ["grep", "-c", "called at", str(log)]
-    # Warm the cache and both programs.
+    cmds = [(label, [str(path)]) for label, path in programs] + [("grep", grep_cmd)]
+    # Warm the cache and the programs.
     with open(log, "rb") as f:
         while f.read(1 << 20):
             pass
-    run_piped(run_cmd, work, env)
+    for _, cmd in cmds:
+        run_piped(cmd, work, env)
     _, _, grep_out, _ = run_piped(grep_cmd, work, env)
     if int(grep_out.split()[0]) != entries:
         print(f"  warning: grep counts {grep_out.strip().decode()} lines, expected {entries}")
-    run_times, grep_times = [], []
+    times = {label: [] for label, _ in cmds}
     for i in range(pairs):
-        order = [("run", run_cmd), ("grep", grep_cmd)]
-        if i % 2:
-            order.reverse()
-        for name, cmd in order:
+        order = cmds if i % 2 == 0 else list(reversed(cmds))
+        for label, cmd in order:
             seconds, status, out, err = run_piped(cmd, work, env)
-            if name == "run":
-                if status != 0:
-                    raise SystemExit(f"callstats exit status {status} in pair {i + 1}:\n"
-                                     + tail(out + err))
-                run_times.append(seconds)
-            else:
-                grep_times.append(seconds)
-    run_median = statistics.median(run_times)
-    grep_median = statistics.median(grep_times)
-    ratio = run_median / grep_median if grep_median > 0 else float("inf")
-    print(f"timing, {pairs} alternating pairs, warm cache, stdout to a pipe:")
-    print(f"  callstats median {run_median * 1000:9.1f} ms  (min {min(run_times) * 1000:.1f},"
-          f" max {max(run_times) * 1000:.1f})")
-    print(f"  grep -c   median {grep_median * 1000:9.1f} ms  (min {min(grep_times) * 1000:.1f},"
-          f" max {max(grep_times) * 1000:.1f})")
-    print(f"  ratio callstats/grep {ratio:.2f}  (target at most {TIME_TARGET})"
-          f"  {'OK' if ratio <= TIME_TARGET else 'ABOVE TARGET'}")
-    return ratio
+            if label != "grep" and status != 0:
+                raise SystemExit(f"{label} exit status {status} in pair {i + 1}:\n"
+                                 + tail(out + err))
+            times[label].append(seconds)
+    ratios = {}
+    for label, _ in cmds:
+        t = times[label]
+        line = (f"  {label:<10} median {statistics.median(t) * 1000:8.1f} ms"
+                f"  (min {min(t) * 1000:.1f}, max {max(t) * 1000:.1f})")
+        if label != "grep":
+            ratios[label] = median_ratio(t, times["grep"])
+            line += f"  ratio to grep {ratios[label]:.2f}"
+        print(line)
+    return ratios
+
+
+def callgrind_ir(program, work, stub):
+    """Total Ir of a whole run under callgrind, or None without valgrind."""
+    if not shutil.which("valgrind"):
+        return None
+    out_file = work / "callgrind.out"
+    env = dict(os.environ, COMSPEC=str(stub))
+    proc = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out_file}",
+                           str(program)], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    out_file.unlink(missing_ok=True)
+    found = re.search(r"Collected : (\d+)", proc.stderr)
+    return int(found.group(1)) if found else None
+
+
+def one_line_ratio(programs, base, pairs):
+    """Median per-pair ratio whole run / grep -c on a log of one entry line, for each of
+    `programs` ([(label, path)]), all in the same pairs."""
+    work, stub = make_workdir(base)
+    try:
+        (work / LOG_NAME).write_bytes(
+            b"Ann Smith called at 14:05 on 03-12-91 (Mon)    Node 1 at 2400 baud\r\n\r\n")
+        # The stub is a program that exits at once (true), not a script: a shell's start would
+        # count twice in a run this short.
+        env = dict(os.environ, COMSPEC=shutil.which("true") or str(stub))
+        grep = shutil.which("grep")
+        cmds = {label: [str(path)] for label, path in programs}
+        cmds["grep"] = [grep, "-c", "called at", LOG_NAME]
+        old_cwd = os.getcwd()
+        os.chdir(work)
+        try:
+            def run(cmd):
+                start = time.perf_counter()
+                pid = os.posix_spawn(cmd[0], cmd, env, file_actions=[
+                    (os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
+                    (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                    (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
+                _, status = os.waitpid(pid, 0)
+                seconds = time.perf_counter() - start
+                if cmd[0] != grep and os.waitstatus_to_exitcode(status) != 0:
+                    raise SystemExit(f"{cmd[0]} exit status {status} on the one-line log")
+                return seconds
+            for cmd in cmds.values():
+                run(cmd)
+            times = {name: [] for name in cmds}
+            for i in range(pairs):
+                for name in (cmds if i % 2 == 0 else list(reversed(list(cmds)))):
+                    times[name].append(run(cmds[name]))
+        finally:
+            os.chdir(old_cwd)
+        print(f"one-line log, {pairs} alternating pairs, all started with posix_spawn"
+              f" (grep -c median {statistics.median(times['grep']) * 1000:.2f} ms):")
+        for label, _ in programs:
+            ratio = median_ratio(times[label], times["grep"])
+            print(f"  {label:<10} median {statistics.median(times[label]) * 1000:.2f} ms,"
+                  f" ratio {ratio:.2f}  (target at most {ONE_LINE_TARGET})"
+                  f"  {'OK' if ratio <= ONE_LINE_TARGET else 'ABOVE TARGET'}")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def measure_rss(callstats, base, sizes, entries, runs):
@@ -236,15 +315,18 @@ def main():
     ap.add_argument("--callstats", type=pathlib.Path, help="the callstats executable")
     ap.add_argument("--shell", type=pathlib.Path,
                     help="the callstats-shell executable (used for the check run only)")
+    ap.add_argument("--reference", type=pathlib.Path,
+                    help="another callstats build (for example the one before a change), timed"
+                         " in the same pairs and counted by callgrind as well")
     ap.add_argument("--smoke", action="store_true",
                     help="tiny sizes and 3 pairs, to test this script quickly")
     ap.add_argument("--skip-1g", action="store_true", help="leave out the 1 GiB peak-RSS run")
+    ap.add_argument("--skip-callgrind", action="store_true", help="leave out the callgrind runs")
     ap.add_argument("--pairs", type=int, help="alternating pairs (default 11, smoke 3)")
-    ap.add_argument("--size", help="size of the timed log (default 100M, smoke 1M)")
+    ap.add_argument("--size", help="size of the timed logs (default 100M, smoke 1M)")
     ap.add_argument("--entries", type=int, help="entries per log (default 30000, smoke 300)")
     ap.add_argument("--tmp", type=pathlib.Path, default=None,
                     help="folder for the temporary files (default: the system's)")
-    ap.add_argument("--keep", action="store_true", help="keep the timed log's folder")
     args = ap.parse_args()
 
     if args.callstats:
@@ -257,6 +339,9 @@ def main():
         ap.error("give --build-dir or --callstats")
     if not os.access(callstats, os.X_OK):
         ap.error(f"{callstats} is not executable")
+    reference = args.reference.resolve() if args.reference else None
+    if reference and not os.access(reference, os.X_OK):
+        ap.error(f"{reference} is not executable")
 
     smoke = args.smoke
     pairs = args.pairs or (3 if smoke else 11)
@@ -264,34 +349,84 @@ def main():
         print(f"note: {pairs} pairs; the benchmark asks for at least 10")
     size = make_log.parse_size(args.size or ("1M" if smoke else "100M"))
     entries = args.entries or (300 if smoke else 30000)
+    dense_size, dense_entries = (make_log.parse_size("64K"), 600) if smoke else \
+        (make_log.parse_size("3M"), 32000)
     rss_sizes = [("64K" if smoke else "10M"), ("2M" if smoke else "1G")]
     if args.skip_1g and not smoke:
         rss_sizes = rss_sizes[:1]
+    programs = [("callstats", callstats)] + ([("reference", reference)] if reference else [])
 
     print(f"callstats: {callstats}")
+    if reference:
+        print(f"reference: {reference}")
     print(f"shell:     {shell or '(none: the check run uses the stub)'}")
     print(f"grep:      {shutil.which('grep')}  ({subprocess.run(['grep', '--version'], capture_output=True, text=True).stdout.splitlines()[0]})")
+    print(f"machine:   {os.cpu_count()} processors, {cpu_model()}")
 
-    work, stub = make_workdir(args.tmp)
-    try:
-        started = time.perf_counter()
-        make_log.write_log(work / LOG_NAME, size, entries)
-        print(f"log:       {size} bytes, {entries} entries, made in"
-              f" {time.perf_counter() - started:.1f} s in {work}")
-        ok = check_run(callstats, shell, work, stub, entries)
-        time_pairs(callstats, work, stub, pairs, entries)
-    finally:
-        if args.keep:
-            print(f"kept {work}")
-        else:
+    ok = True
+    instructions = {}
+    for shape in make_log.SHAPES:
+        work, stub = make_workdir(args.tmp)
+        try:
+            started = time.perf_counter()
+            make_log.write_log(work / LOG_NAME, size, entries, shape=shape)
+            print(f"\n{shape} log: {size} bytes, {entries} entries, made in"
+                  f" {time.perf_counter() - started:.1f} s")
+            ok = check_run(callstats, shell, work, stub, entries) and ok
+            print(f"timing, {pairs} alternating pairs, warm cache, stdout to a pipe:")
+            ratios = time_pairs(programs, work, stub, pairs, entries)
+            ratio = ratios["callstats"]
+            print(f"  whole run / grep -c: {ratio:.2f}  (targets: at most {TIME_TARGET} with AVX2,"
+                  f" {TIME_TARGET_SSE2} SSE2 only)")
+            if not args.skip_callgrind:
+                for label, program in programs:
+                    instructions[(shape, label)] = callgrind_ir(program, work, stub)
+        finally:
             shutil.rmtree(work, ignore_errors=True)
 
-    print("peak RSS of a whole run (ru_maxrss of os.wait4, median of 3 runs):")
+    if not args.skip_callgrind:
+        work, stub = make_workdir(args.tmp)
+        try:
+            make_log.write_log(work / LOG_NAME, dense_size, dense_entries)
+            for label, program in programs:
+                instructions[("dense", label)] = callgrind_ir(program, work, stub)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        if all(v is None for v in instructions.values()):
+            print("\ninstructions: valgrind is not installed")
+        else:
+            print("\ninstructions of a whole run (valgrind --tool=callgrind, total Ir):")
+            for shape in list(make_log.SHAPES) + ["dense"]:
+                ir = instructions[(shape, "callstats")]
+                line = f"  {shape:<7} log: {ir / 1e6:8.1f} M"
+                if reference and instructions[(shape, "reference")]:
+                    share = ir / instructions[(shape, "reference")]
+                    line += (f"  (reference {instructions[(shape, 'reference')] / 1e6:.1f} M,"
+                             f" {share:.0%} of it")
+                    line += f"; target at most {IR_SHARE_TARGET:.0%})" if shape != "dense" else ")"
+                if shape == "dense":
+                    line += f"  (target at most {DENSE_IR_TARGET / 1e6:.0f} M)"
+                print(line)
+
+    print()
+    one_line_ratio(programs, args.tmp, 5 if smoke else ONE_LINE_PAIRS)
+
+    print("\npeak RSS of a whole run (ru_maxrss of os.wait4, median of 3 runs):")
     measure_rss(callstats, args.tmp,
                 [(s, make_log.parse_size(s)) for s in rss_sizes], min(entries, 30000), 3)
     if len(rss_sizes) == 1:
         print("  (1 GiB run skipped)")
     return 0 if ok else 1
+
+
+def cpu_model():
+    try:
+        for line in open("/proc/cpuinfo"):
+            if line.startswith("model name"):
+                return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown processor"
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
-// Searching a few bytes of a read-ahead block for the character that ends a field.
+// Searching a few bytes of a read-ahead block for the character that ends a field, and a text
+// for a marker.
 //
 // A field is short (a log line is split at its commas) and is looked for once per read, so one
 // pass over its bytes, sixty-four, sixteen or eight at a time, beats a memchr per delimiter and
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "textio/files/vector_path.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -97,31 +100,11 @@ template <char... kEnds>
   return p;
 }
 
-/// The offset of the first occurrence of `needle` (two bytes or more) in `hay`, or hay.size().
-/// Sixteen starting places at a time are filtered by the needle's first and last byte, so most
-/// of a long text is passed without looking at any place twice; a candidate is then compared.
+/// The offset of the first occurrence of `needle` (two bytes or more) in `hay`, or hay.size(),
+/// by the vector path in use (vector_path.h): a long text is filtered many starting places at a
+/// time by the needle's first and last byte, and only a candidate is compared.
 inline std::size_t findText(std::string_view hay, std::string_view needle) {
-  const std::size_t m = needle.size();
-  if (m > hay.size()) return hay.size();
-  const std::size_t starts = hay.size() - m + 1;  // places where a match can begin
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i first = _mm_set1_epi8(needle.front());
-  const __m128i last = _mm_set1_epi8(needle.back());
-  for (; i + 16 <= starts; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay.data() + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay.data() + i + m - 1));
-    auto candidates = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-    while (candidates != 0) {
-      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(candidates));
-      if (std::memcmp(hay.data() + at + 1, needle.data() + 1, m - 2) == 0) return at;
-      candidates &= candidates - 1;
-    }
-  }
-#endif
-  const std::size_t rest = hay.substr(i).find(needle);
-  return rest == std::string_view::npos ? hay.size() : i + rest;
+  return activeKernels().findText(hay.data(), hay.size(), needle.data(), needle.size());
 }
 
 }  // namespace callstats::bytes

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "textio/files/byte_search.h"
+#include "textio/files/plain_stretch.h"
 #include "textio/core/number_text.h"
 #include "textio/files/run_memory.h"
 
@@ -333,7 +334,17 @@ inline std::string_view FileTable::readTextFieldView(Entry& e, Location loc) {
   {
     const char* const end = e.block + e.blockLength;
     const char* p = bytes::firstNonBlank(e.block + e.position, end);
-    if (p < end && *p != '"') {
+    if (p < end && *p == '"') {
+      // A quoted field whose closing quote lies inside the block, within 255 characters.
+      const std::size_t n = std::min(static_cast<std::size_t>(end - p - 1), kFieldLimit);
+      if (const void* quote = std::memchr(p + 1, '"', n)) {
+        e.fieldData = p + 1;
+        e.fieldLength = static_cast<std::size_t>(static_cast<const char*>(quote) - (p + 1));
+        e.position = static_cast<std::size_t>(static_cast<const char*>(quote) + 1 - e.block);
+        delimiterStep(e, '"', loc);
+        return {e.fieldData, e.fieldLength};
+      }
+    } else if (p < end) {
       const std::size_t n = std::min(static_cast<std::size_t>(end - p), kFieldLimit);
       const std::size_t length = textFieldEnd(p, n);
       if (length < n) {
@@ -419,6 +430,15 @@ void FileTable::forEachTextField(int16_t fileNumber, Location atEndLoc, Location
   const char* quietUntil = nullptr;
   uint32_t quietBlock = 0;
   while (fill(e, atEndLoc)) {
+    // The fields of this block before the one that may hold the next marker are quiet: one pass
+    // over their bytes moves the read position behind them when they are plain (or quoted and
+    // closed in time). The field where the pass stops is read as ever; the pass leaves the
+    // block's last byte to it, so a line end cut by the block's end is read whole.
+    if (quietUntil != nullptr && quietBlock == e.blocksFilled) {
+      const std::size_t limit =
+          std::min(static_cast<std::size_t>(quietUntil - e.block) + 1, e.blockLength - 1);
+      if (limit > e.position) e.position = bytes::plainStretchEnd(e.block, e.position, limit);
+    }
     const BufferedInput before{std::string_view(e.block + e.position, e.blockLength - e.position),
                                e.blocksFilled};
     const std::string_view field = readTextFieldView(e, readLoc);

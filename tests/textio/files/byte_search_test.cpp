@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "support/vector_paths.h"
+
 namespace callstats::bytes {
 namespace {
 
@@ -54,15 +56,21 @@ TEST(ByteSearchTest, EmptyRange) {
   EXPECT_EQ(firstNonBlank(text, text), text);
 }
 
-// findText against std::string_view::find: texts made of the needle's own letters, so that
-// near misses (first and last byte right, a middle byte wrong) are common, at every length.
-TEST(ByteSearchTest, FindTextMatchesFind) {
+// findText against std::string_view::find on every vector path: texts made of the needle's own
+// letters, so that near misses (first and last byte right, a middle byte wrong) are common, at
+// every length.
+class FindTextTest : public testing::OnVectorPath {};
+
+TEST_P(FindTextTest, MatchesFind) {
   std::mt19937 random(9);
   const std::string_view needle = "called at";
   const char alphabet[] = {'c', 'a', 'l', 'e', 'd', ' ', 't', 'x'};
   std::string buffer(300, 'x');
   for (int round = 0; round < 3000; ++round) {
-    for (char& c : buffer) c = alphabet[random() % sizeof alphabet];
+    // Long stretches without a candidate in some rounds, passed many places at a time.
+    const bool sparse = round % 4 == 1;
+    for (char& c : buffer)
+      c = sparse && random() % 50 != 0 ? 'x' : alphabet[random() % sizeof alphabet];
     // Plant the needle now and then, also at the very end.
     if (round % 3 == 0) {
       const std::size_t at = random() % (buffer.size() - needle.size() + 1);
@@ -75,6 +83,23 @@ TEST(ByteSearchTest, FindTextMatchesFind) {
   }
   EXPECT_EQ(findText("called a", needle), 8u);  // shorter than the needle
   EXPECT_EQ(findText("xxcalled at", needle), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FindTextTest, ::testing::ValuesIn(testing::kEveryVectorPath),
+                         testing::vectorPathName);
+
+TEST(VectorPathTest, BestPathIsInUseAndEveryOfferedPathCanBeForced) {
+  EXPECT_EQ(activeVectorPath(), bestVectorPath());
+  EXPECT_TRUE(forceVectorPath(VectorPath::kPortable));
+  EXPECT_EQ(activeVectorPath(), VectorPath::kPortable);
+#if defined(__x86_64__)
+  EXPECT_TRUE(forceVectorPath(VectorPath::kSse2));
+  EXPECT_EQ(activeVectorPath(), VectorPath::kSse2);
+  // AVX2 is taken exactly where the processor has it (and the build includes it).
+  EXPECT_EQ(forceVectorPath(VectorPath::kAvx2), bestVectorPath() == VectorPath::kAvx2);
+#endif
+  forceVectorPath(bestVectorPath());
+  EXPECT_EQ(activeVectorPath(), bestVectorPath());
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+// Test support: run a test on each vector path of the byte searches (portable, SSE2, AVX2); a
+// path this processor or build lacks is skipped.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "textio/files/vector_path.h"
+
+namespace callstats::testing {
+
+inline const bytes::VectorPath kEveryVectorPath[] = {
+    bytes::VectorPath::kPortable, bytes::VectorPath::kSse2, bytes::VectorPath::kAvx2};
+
+inline std::string vectorPathName(const ::testing::TestParamInfo<bytes::VectorPath>& info) {
+  switch (info.param) {
+    case bytes::VectorPath::kPortable:
+      return "Portable";
+    case bytes::VectorPath::kSse2:
+      return "Sse2";
+    case bytes::VectorPath::kAvx2:
+      return "Avx2";
+  }
+  return "Unknown";
+}
+
+/// A fixture whose tests run on the vector path of their parameter and leave the best one in use.
+class OnVectorPath : public ::testing::TestWithParam<bytes::VectorPath> {
+ protected:
+  void SetUp() override {
+    if (!bytes::forceVectorPath(GetParam())) GTEST_SKIP() << "path not offered here";
+  }
+  void TearDown() override { bytes::forceVectorPath(bytes::bestVectorPath()); }
+};
+
+}  // namespace callstats::testing

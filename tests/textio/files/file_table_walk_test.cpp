@@ -1,0 +1,314 @@
+// forEachTextField, which passes plain fields in bulk, and the per-field reader (readTextField,
+// then atEnd, to the end), against the field rules written out byte by byte: the reader gives
+// every field, the walk the same markers in the same fields, and a read fails with the same
+// error at the same place. Random logs of the shapes the bulk pass has to stop at, for many
+// read-ahead block sizes and read sizes, on every vector path.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/vector_paths.h"
+#include "testsupport/fake_file_system.h"
+#include "textio/core/locations.h"
+#include "textio/files/file_table.h"
+
+namespace callstats {
+namespace {
+
+using testing::FakeFileSystem;
+
+constexpr int16_t kFile = 1;
+const Text kName = "CALLERS.LOG";
+constexpr std::string_view kMarker = "called at";
+
+// What a scan gives: each marker as the field that holds it and its offset there, and how the
+// scan ended.
+struct Outcome {
+  std::vector<std::pair<std::string, std::size_t>> markers;
+  std::vector<std::string> fields;  // the fields the visitor was handed (walk) or all (reader)
+  int code = 0;
+  Location location = 0;
+  bool operator==(const Outcome&) const = default;
+};
+
+void addMarkers(std::string_view field, Outcome& out) {
+  for (std::size_t at = field.find(kMarker); at != std::string_view::npos;
+       at = field.find(kMarker, at + 1)) {
+    out.markers.emplace_back(std::string(field), at);
+  }
+}
+
+// The field rules, one byte at a time, over the readable data.
+class RuleReader {
+ public:
+  explicit RuleReader(std::string_view bytes) : data_(bytes.substr(0, bytes.find('\x1a'))) {}
+
+  Outcome readAll() {
+    Outcome out;
+    std::string field;
+    while (pos_ < data_.size()) {
+      if (!read(field)) {
+        out.code = errc::kInputPastEnd;
+        out.location = loc::kLogRead;
+        break;
+      }
+      out.fields.push_back(field);
+      addMarkers(field, out);
+    }
+    return out;
+  }
+
+ private:
+  bool more() const { return pos_ < data_.size(); }
+
+  // False when the data ends before the field does.
+  bool read(std::string& field) {
+    field.clear();
+    while (more() && data_[pos_] == ' ') ++pos_;
+    if (!more()) return false;
+    const bool quoted = data_[pos_] == '"';
+    if (quoted) ++pos_;
+    while (field.size() < 255) {
+      if (!more()) return false;
+      const char c = data_[pos_++];
+      if (quoted ? c == '"' : (c == ',' || c == '\r' || c == '\n')) {
+        step(c);
+        return true;
+      }
+      field.push_back(c);
+    }
+    return true;  // cut at 255: the next byte stays unread
+  }
+
+  void step(char c) {
+    for (;;) {
+      if (c == ',') return;
+      if (c == '\r') {
+        while (more() && data_[pos_] == '\n') ++pos_;
+        return;
+      }
+      if (c == '\n') {
+        if (more() && (data_[pos_] == '\r' || data_[pos_] == '\n')) ++pos_;
+        while (more() && data_[pos_] == '\n') ++pos_;
+        return;
+      }
+      // A closing quote, a blank or a tab: the next byte decides.
+      if (!more()) return;
+      const char next = data_[pos_];
+      if (next != ' ' && next != '\t' && next != ',' && next != '\r' && next != '\n') return;
+      ++pos_;
+      c = next;
+    }
+  }
+
+  std::string_view data_;
+  std::size_t pos_ = 0;
+};
+
+// One field per read, the end asked before each.
+Outcome readFieldByField(FileTable& files) {
+  Outcome out;
+  try {
+    while (!files.atEnd(kFile, loc::kLogAtEnd)) {
+      const Text field = files.readTextField(kFile, loc::kLogRead);
+      out.fields.push_back(field);
+      addMarkers(field, out);
+    }
+  } catch (const RunTimeError& error) {
+    out.code = error.code();
+    out.location = error.location();
+  }
+  return out;
+}
+
+// A visitor as the scanner's: it gives back the end of the next marker in the buffered bytes
+// behind the field, so that the fields before it are passed.
+const char* visit(void* context, std::string_view field, const FileTable::BufferedInput& before) {
+  Outcome& out = *static_cast<Outcome*>(context);
+  out.fields.emplace_back(field);
+  addMarkers(field, out);
+  if (!FileTable::fieldWithin(field, before)) return nullptr;
+  const std::size_t from =
+      static_cast<std::size_t>(field.data() + field.size() - before.bytes.data());
+  const std::size_t next = before.bytes.find(kMarker, from);
+  if (next == std::string_view::npos) return before.bytes.data() + before.bytes.size();
+  return before.bytes.data() + next + kMarker.size() - 1;
+}
+
+Outcome walk(FileTable& files) {
+  Outcome out;
+  try {
+    files.forEachTextField(kFile, loc::kLogAtEnd, loc::kLogRead, visit, &out);
+  } catch (const RunTimeError& error) {
+    out.code = error.code();
+    out.location = error.location();
+  }
+  return out;
+}
+
+// True when `part` is `whole` with some elements left out.
+bool isSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+  std::size_t i = 0;
+  for (const std::string& field : whole) {
+    if (i < part.size() && part[i] == field) ++i;
+  }
+  return i == part.size();
+}
+
+// Random logs: lines of words, commas, markers with entry text behind them, quoted fields
+// (after blanks, across lines, unclosed), quotes inside fields, runs of 254 to 256 bytes and
+// more (one cut right before blanks and a quote), CR LF, lone CR and lone LF line ends, empty
+// lines, tabs, and now and then a byte 26 or a last line without a line end. One piece in
+// `markerRarity` is a marker: a rare one leaves long plain stretches between markers. Most
+// fields carry a number of their own, so that a field the visitor gets is found in the
+// reader's fields at its place.
+std::string randomLog(std::mt19937& random, std::size_t size, int markerRarity) {
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* lineEnds[] = {"\r\n", "\r\n", "\r\n", "\r\n", "\n", "\r", "\n\r", "\r\r\n", "\n\n"};
+  std::string log;
+  int tag = 0;
+  while (log.size() < size) {
+    if (pick(markerRarity) == 0) {
+      log += pick(2) ? "called at"
+                     : "Ann Smith called at 14:05 on 03-12-91 (Mon)    Node 1 at 2400 baud";
+      continue;
+    }
+    switch (pick(11)) {
+      case 0:  // a quoted field, often holding a delimiter, often followed by a marker
+        log += std::string(pick(3), ' ') + "\"" +
+               std::string(pick(4) == 0 ? 250 + pick(8) : pick(20), 'q') +
+               (pick(2) == 0 ? "\r\nqq" : ", q") + (pick(8) == 0 ? "" : "\"") +
+               (pick(2) ? " called at 10:15" : "");
+        break;
+      case 1:  // a long run, cut at 255 bytes; behind the cut a quoted field now and then
+        log += std::string(pick(3) == 0 ? 250 + pick(20) : 254 + pick(3), 'L');
+        if (pick(3) == 0) log += std::string(pick(3), ' ') + "\"c,u\r\nt\" called at 09:30";
+        break;
+      case 2:
+        log += "x\"y \"z";
+        break;
+      case 3:
+        log += std::string(1 + pick(4), ',');
+        break;
+      case 4:
+        log += std::string(1 + pick(6), ' ');
+        break;
+      case 5:
+        log += "\t";
+        break;
+      default:
+        log += 'm';
+        log += std::to_string(++tag);
+        log += std::string_view(" message text").substr(0, pick(14));
+        break;
+    }
+    if (pick(3) == 0) log += lineEnds[pick(9)];
+  }
+  log += lineEnds[pick(9)];
+  if (pick(10) == 0) log.insert(random() % log.size(), 1, '\x1a');
+  if (pick(10) == 0) log += "last line without a line end";
+  return log;
+}
+
+class FieldWalkTest : public testing::OnVectorPath {
+ protected:
+  Outcome run(const std::string& log, std::size_t blockSize, std::size_t readChunk,
+              bool fieldByField) {
+    FakeFileSystem fs;
+    fs.files[kName] = log;
+    fs.readChunk = readChunk;
+    FileTable files(fs);
+    files.setReadBlockSize(blockSize);
+    files.openInput(kFile, kName, loc::kLogOpen);
+    return fieldByField ? readFieldByField(files) : walk(files);
+  }
+
+  void expectSameAsReader(const std::string& log, std::size_t blockSize, std::size_t readChunk) {
+    const Outcome rules = RuleReader(log).readAll();
+    const Outcome read = run(log, blockSize, readChunk, true);
+    const Outcome walked = run(log, blockSize, readChunk, false);
+    const std::string where =
+        "block " + std::to_string(blockSize) + ", read size " + std::to_string(readChunk);
+    ASSERT_EQ(read, rules) << where << ", log " << ::testing::PrintToString(log);
+    ASSERT_EQ(walked.markers, rules.markers) << where << ", log " << ::testing::PrintToString(log);
+    ASSERT_EQ(walked.code, rules.code) << where;
+    ASSERT_EQ(walked.location, rules.location) << where;
+    ASSERT_TRUE(isSubsequence(walked.fields, rules.fields)) << where;
+  }
+};
+
+TEST_P(FieldWalkTest, RandomLogsGiveWhatTheRulesGive) {
+  std::mt19937 random(1991);
+  const std::size_t blockSizes[] = {1,   2,   3,   5,   9,   17,  63,  64,  65,   127,
+                                    128, 129, 200, 255, 256, 257, 383, 512, 1000, kReadBlockSize};
+  for (int round = 0; round < 80; ++round) {
+    const std::string log = randomLog(random, 200 + random() % 1400, round % 2 == 0 ? 6 : 100);
+    for (std::size_t blockSize : blockSizes) {
+      expectSameAsReader(log, blockSize, static_cast<std::size_t>(-1));
+    }
+    expectSameAsReader(log, kReadBlockSize, 7);
+    expectSameAsReader(log, 300, 1 + random() % 100);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// One log, every block size up to a few chunks of the pass: a block edge falls on every byte,
+// also inside every line end and right behind every marker.
+TEST_P(FieldWalkTest, EveryBlockEdge) {
+  std::mt19937 random(26);
+  const std::string log = randomLog(random, 900, 40);
+  for (std::size_t blockSize = 1; blockSize <= 300; ++blockSize) {
+    expectSameAsReader(log, blockSize, static_cast<std::size_t>(-1));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// A log of the benchmark's kind (long stretches of plain lines between entries) in a 64 KiB
+// block: the pass covers thousands of bytes at once.
+TEST_P(FieldWalkTest, LongPlainStretches) {
+  std::string log;
+  for (int line = 0; line < 3000; ++line) {
+    if (line % 97 == 0)
+      log += "Bob Kowalski called at 09:41 on 03-12-91 (Mon)    Node 2 at 1200 baud";
+    else if (line % 13 == 0)
+      log += "   Left message #12 to ALL: \"help disk\"";
+    else if (line % 31 == 0)
+      log += "  \"quoted, field\" then text";
+    else if (line % 37 == 0)
+      log += " \"quoted, behind one blank\" called at 11:11";
+    else if (line % 41 == 0)
+      log += "\"quoted\", then text";
+    else if (line % 43 == 0)
+      log += "  \"quoted, behind two blanks\" called at 12:12";
+    else if (line % 47 == 0)
+      log += "x,  \"quoted, behind a comma\" called at 13:13";
+    else if (line % 53 == 0)
+      log += std::string(255 + line % 3, 'L') + " \"c,u\" called at 14:14";
+    else if (line % 59 == 0)
+      log += std::string(255, 'L') + "\",u\" called at 15:15";
+    else
+      log += "   > the modem board, file message sysop upload";
+    log += line % 50 == 0 ? "\n" : "\r\n";
+  }
+  for (std::size_t blockSize : {std::size_t{4093}, std::size_t{kReadBlockSize}}) {
+    expectSameAsReader(log, blockSize, static_cast<std::size_t>(-1));
+  }
+}
+
+// A line end whose carriage return is the block's last byte: the pass stops before that line,
+// and the line feed in the next block is taken with it, not read as an empty field.
+TEST_P(FieldWalkTest, LineEndAcrossTheBlockEdgeStaysWhole) {
+  const std::string log = "aaa\r\nbbb\r\nccc called at\r\n";
+  const Outcome walked = run(log, 9, static_cast<std::size_t>(-1), false);
+  EXPECT_EQ(walked.fields, (std::vector<std::string>{"aaa", "bbb", "ccc called at"}));
+  EXPECT_EQ(walked.code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FieldWalkTest, ::testing::ValuesIn(testing::kEveryVectorPath),
+                         testing::vectorPathName);
+
+}  // namespace
+}  // namespace callstats
