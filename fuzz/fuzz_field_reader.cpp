@@ -137,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string bytes(input.rest());
 
   const bool device = mode & 1;  // a "KYBD:"-like file of unknown size
+  fuzz::selectVectorPath(static_cast<uint8_t>(mode >> 2));
   // A file cut after its open (only a disk file has a size to fall short of).
   std::optional<std::size_t> cut;
   if (!device && (mode & 2) && !bytes.empty()) cut = cutByte % bytes.size();

@@ -23,12 +23,6 @@ using fuzz::require;
 
 const Text kLogName = "CALLERS.LOG";
 
-// ---- Field-walk path ----
-// The spot for a switch that forces one implementation of the field walk (e.g. the SSE2 path
-// where AVX2 would be chosen at run time), so that each one is held against the plain loop.
-// `choice` comes from the input. Today there is one path and nothing to set.
-void selectFieldWalkPath(uint8_t choice) { static_cast<void>(choice); }
-
 struct Outcome {
   int16_t code = 0;
   Location location = 0;
@@ -91,17 +85,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::size_t blockSize = fuzz::blockSizeFrom(input.take());
   const std::size_t chunk = fuzz::readChunkFrom(input.take());
   const auto nodeCount = static_cast<int16_t>(input.take() % 12);
-  selectFieldWalkPath(input.take());
+  const uint8_t path = input.take();  // the field walk's vector path for the fast scan
   const std::string log(input.rest());
 
   ScanRun fast(log, chunk, nodeCount);
   {
+    fuzz::selectVectorPath(path);
     FileTable files(fast.fs);
     files.setReadBlockSize(blockSize);
     fast.run([&] { scanCallerLog(kLogName, fast.tally, files, fast.console); });
   }
   ScanRun plain(log, fuzz::readChunkFrom(0), nodeCount);
   {
+    fuzz::selectVectorPath(0);  // the plain loop on the portable path
     FileTable files(plain.fs);
     plain.run([&] { plainScan(files, plain.tally, plain.console); });
   }

@@ -1,4 +1,5 @@
-// What the fuzz targets share: taking settings from the front of an input, and failing loudly.
+// What the fuzz targets share: taking settings from the front of an input, choosing the field
+// walk's vector path, and failing loudly.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+
+#include "textio/files/vector_path.h"
 
 namespace callstats::fuzz {
 
@@ -50,6 +53,14 @@ inline std::size_t blockSizeFrom(uint8_t byte) {
 /// The most bytes one read gives, from one byte: 0 means no limit (whole blocks).
 inline std::size_t readChunkFrom(uint8_t byte) {
   return byte == 0 ? static_cast<std::size_t>(-1) : std::size_t{byte};
+}
+
+/// Forces the field walk's vector path from one byte (portable, SSE2, AVX2); a path the
+/// processor lacks leaves the best one in place.
+inline void selectVectorPath(uint8_t byte) {
+  static constexpr bytes::VectorPath kPaths[] = {bytes::VectorPath::kPortable,
+                                                 bytes::VectorPath::kSse2, bytes::VectorPath::kAvx2};
+  if (!bytes::forceVectorPath(kPaths[byte % 3])) bytes::forceVectorPath(bytes::bestVectorPath());
 }
 
 }  // namespace callstats::fuzz
