@@ -29,6 +29,8 @@ int runProgram(ProgramServices& services) {
   {
     FileTable files(services.fileSystem, services.memory,
                     [&console](std::string_view text) { console.writeCharacters(text); });
+    // A break that interrupts a waiting read (the keyboard as the caller log) ends the run there.
+    files.setBreakCheck([&console] { console.endOnBreak(); });
     CommandShell shell(console, services.launcher, services.environment);
     try {
       runSequence(files, console, shell);

@@ -118,5 +118,13 @@ TEST_F(TerminalKeyboardBreakTest, BreakAfterATypedEntryEndsTheRunBeforeItsProgre
   expectBreakEnd();
 }
 
+TEST_F(TerminalKeyboardBreakTest, BreakInsideATypedLineEndsTheRun) {
+  startReadingTheKeyboard("kybdpart");
+  tmux->sendKeys("-l " + shellQuoted("Ann Smith called"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tmux->sendKeys("C-c");
+  expectBreakEnd();
+}
+
 }  // namespace
 }  // namespace callstats

@@ -276,5 +276,21 @@ TEST_F(ProgramTest, BreakEndsTheRunLikeItsNormalEnd) {
   EXPECT_FALSE(fs.files.contains("SYSOP.RPT"));
 }
 
+// "KYBD:" as the caller log, part of a line typed, then the break key: it interrupts the waiting
+// read, and the run ends there like its normal end, as at any other break.
+TEST_F(ProgramTest, BreakDuringAWaitingKeyboardReadEndsTheRunAtOnce) {
+  fs.files["CALLPLOT.CFG"] = "Night Owl\r\nKYBD:\r\n2\r\nBULLETIN.TXT\r\n";
+  fs.files["<keyboard>"] = "Ann Smi";
+  // The configuration's read, the keyboard's first read (what was typed), then the break.
+  fs.readFaults = {OsStatus::ok(), OsStatus::ok(), OsStatus::interrupted()};
+  screen.breakAtAsk = 3;  // "Processing ", the path, then the test the interrupted read makes
+  EXPECT_EQ(run(), kExitNormal);
+  EXPECT_EQ(row(1), padded("Processing KYBD:"));
+  EXPECT_EQ(row(2), padded(""));
+  EXPECT_TRUE(launcher.calls.empty());
+  EXPECT_FALSE(fs.files.contains("SYSOP.RPT"));
+  EXPECT_EQ(fs.openHandles(), 0u);
+}
+
 }  // namespace
 }  // namespace callstats

@@ -95,6 +95,9 @@ class Console {
   void writeCharacters(std::string_view text);
 
   void setBreakPending() { breakPending_ = true; }
+  /// The break test alone: ends the run (throws ProgramBreak) when a break is pending. For a
+  /// read that the break key interrupted, so that it ends the run at once.
+  void endOnBreak() { breakTest(); }
   bool breakPending() const { return breakPending_; }
 
   ScreenBackend& backend() { return backend_; }

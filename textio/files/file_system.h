@@ -23,6 +23,7 @@ struct OsStatus {
     kSystemCode,   // a failed call's system code (syscode::)
     kDeviceFault,  // a device fault (devfault::); it wins over any system code
     kShortWrite,   // the device took fewer bytes than were given (the disk is full)
+    kInterrupted,  // a read that waits (the keyboard, a pipe) was interrupted by the break key
   };
 
   Kind kind = Kind::kOk;
@@ -32,6 +33,7 @@ struct OsStatus {
   static constexpr OsStatus systemCode(int c) { return {Kind::kSystemCode, c}; }
   static constexpr OsStatus deviceFault(int f) { return {Kind::kDeviceFault, f}; }
   static constexpr OsStatus shortWrite() { return {Kind::kShortWrite, 0}; }
+  static constexpr OsStatus interrupted() { return {Kind::kInterrupted, 0}; }
 
   bool failed() const { return kind != Kind::kOk; }
   friend bool operator==(const OsStatus&, const OsStatus&) = default;
@@ -48,6 +50,7 @@ inline int16_t errorForStatus(OsStatus status) {
     case OsStatus::Kind::kShortWrite:
       return errc::kDiskFull;
     case OsStatus::Kind::kOk:
+    case OsStatus::Kind::kInterrupted:  // never an error of its own: the file table ends the read
       break;
   }
   return errc::kInternalError;

@@ -200,12 +200,11 @@ OsStatus PosixFileSystem::read(FileHandle handle, char* buffer, std::size_t capa
     }
     if (errno != EINTR) return osStatusForErrno(errno);
     // Only the break key interrupts a read (the other signals restart it), and only a read that
-    // waits: the keyboard, a pipe. Its data ends there, so the run goes on to its next text,
-    // where the break ends it.
+    // waits: the keyboard, a pipe. The file table decides what follows (see setBreakCheck).
     struct stat st;
     if (::fstat(handle, &st) == 0 && !S_ISREG(st.st_mode)) {
       got = 0;
-      return OsStatus::ok();
+      return OsStatus::interrupted();
     }
   }
 }

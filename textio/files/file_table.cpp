@@ -251,6 +251,14 @@ bool FileTable::refill(Entry& e, Location loc) {
     }
     std::size_t got = 0;
     OsStatus status = fs_.read(e.handle, e.block, want, got);
+    if (status.kind == OsStatus::Kind::kInterrupted) {
+      if (breakCheck_) {
+        breakCheck_();  // ends the run when the break is pending
+        continue;
+      }
+      e.dataEnded = true;
+      break;
+    }
     if (status.failed()) raiseRunTimeError(errorForStatus(status), loc);
     got = std::min(got, want);
     if (got == 0) {

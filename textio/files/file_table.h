@@ -41,6 +41,11 @@ class FileTable {
   /// edges with small inputs.
   void setReadBlockSize(std::size_t bytes);
 
+  /// Called when a read that waits (the keyboard, a pipe) is interrupted by the break key: it
+  /// ends the run (by throwing) when a break is pending, and the read is made again when it
+  /// returns. Without one, the file's data ends at the interrupted read.
+  void setBreakCheck(std::function<void()> check) { breakCheck_ = std::move(check); }
+
   void openInput(int16_t fileNumber, const Text& name, Location loc);
   void openOutput(int16_t fileNumber, const Text& name, Location loc);
 
@@ -128,6 +133,7 @@ class FileTable {
   RunMemory* memory_ = nullptr;
   std::function<void(std::string_view)> screen_;
   std::size_t readBlockSize_ = kReadBlockSize;
+  std::function<void()> breakCheck_;
 };
 
 }  // namespace callstats

@@ -668,6 +668,34 @@ TEST_F(FileTableTest, KeyboardIsReadUntilItGivesNoMore) {
   EXPECT_EQ(errorOf([&] { files.readTextField(kFile, loc::kLogRead); }).code, errc::kInputPastEnd);
 }
 
+TEST_F(FileTableTest, InterruptedKeyboardReadAsksTheBreakCheck) {
+  struct Stop {};
+  fs.files["<keyboard>"] = "typed\r\npart";
+  fs.readChunk = 7;  // "typed\r\n" first, then "part"; the line end's step reads on
+  // No check: the data ends at the interrupted read.
+  fs.readFaults = {OsStatus::ok(), OsStatus::interrupted()};
+  files.openInput(kFile, "KYBD:", loc::kLogOpen);
+  EXPECT_EQ(files.readTextField(kFile, loc::kLogRead), "typed");
+  EXPECT_TRUE(files.atEnd(kFile, loc::kLogAtEnd));
+  files.closeFile(kFile);
+  // A check that ends the run: it ends at the interrupted read.
+  int checks = 0;
+  files.setBreakCheck([&checks] {
+    if (++checks == 1) throw Stop{};
+  });
+  fs.readFaults = {OsStatus::ok(), OsStatus::interrupted()};
+  files.openInput(kFile, "KYBD:", loc::kLogOpen);
+  EXPECT_THROW(files.readTextField(kFile, loc::kLogRead), Stop);
+  files.closeFile(kFile);
+  // A check that returns (no break pending): the read is made again and gets the rest.
+  fs.readFaults = {OsStatus::ok(), OsStatus::interrupted()};
+  files.openInput(kFile, "KYBD:", loc::kLogOpen);
+  EXPECT_EQ(files.readTextField(kFile, loc::kLogRead), "typed");
+  EXPECT_FALSE(files.atEnd(kFile, loc::kLogAtEnd));
+  EXPECT_EQ(checks, 2);
+  EXPECT_EQ(errorOf([&] { files.readTextField(kFile, loc::kLogRead); }).code, errc::kInputPastEnd);
+}
+
 TEST_F(FileTableTest, PrintersAndSerialPortsAreADeviceError) {
   for (const char* name : {"LPT1:", "lpt2:", "LPT3:", "COM1:", "com2:report"}) {
     EXPECT_EQ(errorOf([&] { files.openOutput(kFile, name, loc::kBulletinOpen); }),
