@@ -19,7 +19,10 @@ generated caller logs (bench/make_log.py), then prints
    grep -c, both started with posix_spawn (an exec, no shell), 31 pairs; COMSPEC
    is `true` here;
 5. the peak RSS of a whole run (os.wait4) for a 10 MiB and a 1 GiB log with the
-   same number of entries, and the difference (flat: within 1 MiB).
+   same number of entries, and the difference (flat: within 1 MiB);
+6. where tmux is installed, the progress on a real 80x25 terminal for the dense
+   log (bench/terminal_bench.py): the bytes sent to it, and the run into a tmux
+   pane against stdout to /dev/null in alternating pairs.
 
     python3 bench/run_bench.py --build-dir build                 # everything
     python3 bench/run_bench.py --build-dir build --reference OLD/callstats
@@ -47,12 +50,15 @@ import time
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 import make_log  # noqa: E402
+import terminal_bench  # noqa: E402
 
 CONFIG = b"Benchmark BBS\r\nCALLERS.LOG\r\n2\r\nBULLETIN.TXT\r\n"
 LOG_NAME = "CALLERS.LOG"
 TIME_TARGET = 0.75         # whole run at most this many times grep's time (AVX2 path)
 TIME_TARGET_SSE2 = 0.95    # the same, SSE2-only build
 IR_SHARE_TARGET = 0.45     # instructions of a 100 MiB run against the reference build's
+TERMINAL_BYTES_TARGET = 100_000   # bytes sent to an 80x25 terminal for the dense log
+TERMINAL_TIME_TARGET_S = 0.05     # run into tmux minus run to /dev/null
 DENSE_IR_TARGET = 90e6     # instructions of a run on the dense log
 ONE_LINE_TARGET = 1.6      # one-line log: whole run against grep -c
 ONE_LINE_PAIRS = 31
@@ -322,6 +328,7 @@ def main():
                     help="tiny sizes and 3 pairs, to test this script quickly")
     ap.add_argument("--skip-1g", action="store_true", help="leave out the 1 GiB peak-RSS run")
     ap.add_argument("--skip-callgrind", action="store_true", help="leave out the callgrind runs")
+    ap.add_argument("--skip-terminal", action="store_true", help="leave out the tmux runs")
     ap.add_argument("--pairs", type=int, help="alternating pairs (default 11, smoke 3)")
     ap.add_argument("--size", help="size of the timed logs (default 100M, smoke 1M)")
     ap.add_argument("--entries", type=int, help="entries per log (default 30000, smoke 300)")
@@ -416,6 +423,19 @@ def main():
                 [(s, make_log.parse_size(s)) for s in rss_sizes], min(entries, 30000), 3)
     if len(rss_sizes) == 1:
         print("  (1 GiB run skipped)")
+
+    if not args.skip_terminal and not smoke:
+        print("\nprogress on a real 80x25 terminal, dense log:")
+        if shutil.which("tmux") is None:
+            print("  tmux is not installed")
+        else:
+            for label, program in programs:
+                r = terminal_bench.measure_terminal(program, pairs)
+                print(f"  {label}: {r['bytes_to_terminal']:,} bytes sent (target at most"
+                      f" {TERMINAL_BYTES_TARGET:,}); into tmux against /dev/null, {r['pairs']}"
+                      f" pairs: {r['extra_median_s']:+.3f} s (min {r['extra_min_s']:+.3f},"
+                      f" max {r['extra_max_s']:+.3f}; target at most"
+                      f" +{TERMINAL_TIME_TARGET_S} s)")
     return 0 if ok else 1
 
 
