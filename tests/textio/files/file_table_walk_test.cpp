@@ -307,6 +307,18 @@ TEST_P(FieldWalkTest, LineEndAcrossTheBlockEdgeStaysWhole) {
   EXPECT_EQ(walked.code, 0);
 }
 
+// Logs the fuzz target found, each with the block and read sizes that showed the fault.
+TEST_P(FieldWalkTest, FoundByFuzzing) {
+  struct Case {
+    std::string log;
+    std::size_t blockSize, readChunk;
+  };
+  const Case cases[] = {
+      {std::string("\x2c\x10\x00\x09\x00\x61\x61\x61\xff\xff\xff\x28\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x20\x00\xfe\x00\x10\x01\x00\x00\x00\x00\x00\x20\x20\x20\x20\x00\xfe\x00\x10\x0a\x0d\x0a\x0d\x0a\x22\x22\x22\x0a\x22", 68), 512, 255},
+  };
+  for (const Case& c : cases) expectSameAsReader(c.log, c.blockSize, c.readChunk);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, FieldWalkTest, ::testing::ValuesIn(testing::kEveryVectorPath),
                          testing::vectorPathName);
 
