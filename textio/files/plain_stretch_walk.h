@@ -51,6 +51,14 @@ inline bool opensField(const char* bytes, std::size_t start, std::size_t at) {
   return at == start || isDelimiter(bytes[at - 1]);
 }
 
+// True when the bytes of the chunk at p behind its byte `at` are all blanks or tabs (or none).
+inline bool onlyBlanksAndTabsBehind(const char* p, std::size_t at) {
+  for (std::size_t i = at + 1; i < kChunkBytes; ++i) {
+    if (p[i] != ' ' && p[i] != '\t') return false;
+  }
+  return true;
+}
+
 // `Masks` gives, for the 64 bytes at p, the bits of its delimiters (comma, carriage return,
 // line feed), of its double quotes and of its blanks, and whether it holds a double quote; and
 // whether the 128 bytes at p hold a line feed and no double quote, and whether such 128 bytes
@@ -153,7 +161,8 @@ class PlainStretchWalk {
   // the reads end behind the same delimiters outside the quoted fields as if each quoted field
   // were a plain one: the delimiter step behind a closing quote passes blanks and tabs and then
   // takes a delimiter, or leaves another byte to begin a field that ends at the next delimiter
-  // (a double quote there would open no field of this rule, so it is not passed). The chunk is
+  // (a double quote there opens a quoted field that is no field's first byte by the masks, so
+  // the chunk is not passed; nor is it when that step runs to the chunk's end). The chunk is
   // passed: gives the mask of those delimiters. Else kNotPassed, and nothing changes.
   uint64_t passQuoted(const char* p, std::size_t at, uint64_t delimiters, bool delimiterBefore) {
     const uint64_t quotes = Masks::quotes(p);
@@ -165,6 +174,12 @@ class PlainStretchWalk {
     const uint64_t starts = outside << 1 | (!inQuote_ && opensField(bytes_, start_, at) ? 1 : 0);
     const uint64_t firsts = ((blanks + (starts & blanks)) | starts) & ~blanks;
     if ((openers & ~firsts) != 0) return kNotPassed;
+    // A closing quote whose delimiter step (blanks and tabs) runs to the chunk's end: the next
+    // field opens at the next chunk's first byte that is neither, which the masks there do not
+    // tell (a double quote there opens a quoted field). The quoted fields are passed one by one.
+    if (quotes != 0 && (inside >> 63) == 0 && onlyBlanksAndTabsBehind(p, highestBit(quotes))) {
+      return kNotPassed;
+    }
     if (!delimiterBefore) {  // no run between the delimiters outside may reach 255 bytes
       settle();
       const std::size_t runStart = last_ != 0 ? lastAt_ + highestBit(last_) + 1 : start_;

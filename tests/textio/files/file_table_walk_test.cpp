@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/field_rules.h"
 #include "support/vector_paths.h"
 #include "testsupport/fake_file_system.h"
 #include "textio/core/locations.h"
@@ -42,71 +43,21 @@ void addMarkers(std::string_view field, Outcome& out) {
 }
 
 // The field rules, one byte at a time, over the readable data.
-class RuleReader {
- public:
-  explicit RuleReader(std::string_view bytes) : data_(bytes.substr(0, bytes.find('\x1a'))) {}
-
-  Outcome readAll() {
-    Outcome out;
-    std::string field;
-    while (pos_ < data_.size()) {
-      if (!read(field)) {
-        out.code = errc::kInputPastEnd;
-        out.location = loc::kLogRead;
-        break;
-      }
-      out.fields.push_back(field);
-      addMarkers(field, out);
+Outcome readByTheRules(std::string_view log) {
+  testing::FieldRules rules(log.substr(0, log.find('\x1a')));
+  Outcome out;
+  std::string field;
+  while (rules.more()) {
+    if (!rules.read(field)) {
+      out.code = errc::kInputPastEnd;
+      out.location = loc::kLogRead;
+      break;
     }
-    return out;
+    out.fields.push_back(field);
+    addMarkers(field, out);
   }
-
- private:
-  bool more() const { return pos_ < data_.size(); }
-
-  // False when the data ends before the field does.
-  bool read(std::string& field) {
-    field.clear();
-    while (more() && data_[pos_] == ' ') ++pos_;
-    if (!more()) return false;
-    const bool quoted = data_[pos_] == '"';
-    if (quoted) ++pos_;
-    while (field.size() < 255) {
-      if (!more()) return false;
-      const char c = data_[pos_++];
-      if (quoted ? c == '"' : (c == ',' || c == '\r' || c == '\n')) {
-        step(c);
-        return true;
-      }
-      field.push_back(c);
-    }
-    return true;  // cut at 255: the next byte stays unread
-  }
-
-  void step(char c) {
-    for (;;) {
-      if (c == ',') return;
-      if (c == '\r') {
-        while (more() && data_[pos_] == '\n') ++pos_;
-        return;
-      }
-      if (c == '\n') {
-        if (more() && (data_[pos_] == '\r' || data_[pos_] == '\n')) ++pos_;
-        while (more() && data_[pos_] == '\n') ++pos_;
-        return;
-      }
-      // A closing quote, a blank or a tab: the next byte decides.
-      if (!more()) return;
-      const char next = data_[pos_];
-      if (next != ' ' && next != '\t' && next != ',' && next != '\r' && next != '\n') return;
-      ++pos_;
-      c = next;
-    }
-  }
-
-  std::string_view data_;
-  std::size_t pos_ = 0;
-};
+  return out;
+}
 
 // One field per read, the end asked before each.
 Outcome readFieldByField(FileTable& files) {
@@ -159,13 +110,16 @@ bool isSubsequence(const std::vector<std::string>& part, const std::vector<std::
 }
 
 // Random logs: lines of words, commas, markers with entry text behind them, quoted fields
-// (after blanks, across lines, unclosed), quotes inside fields, runs of 254 to 256 bytes and
-// more (one cut right before blanks and a quote), CR LF, lone CR and lone LF line ends, empty
-// lines, tabs, and now and then a byte 26 or a last line without a line end. One piece in
-// `markerRarity` is a marker: a rare one leaves long plain stretches between markers. Most
+// (after blanks, across lines, unclosed, several in a row), quotes inside fields, runs of 254 to
+// 256 bytes and more (one cut right before blanks and a quote), CR LF, lone CR and lone LF line
+// ends, empty lines, tabs, and now and then a byte 26 or a last line without a line end. One piece
+// in `markerRarity` is a marker: a rare one leaves long plain stretches between markers. Most
 // fields carry a number of their own, so that a field the visitor gets is found in the
-// reader's fields at its place.
-std::string randomLog(std::mt19937& random, std::size_t size, int markerRarity) {
+// reader's fields at its place. Without `strayQuotes` every double quote opens or closes a quoted
+// field (none is left open, none stands inside a field), so that the bulk pass passes chunks of
+// quoted fields too, not only stops at them.
+std::string randomLog(std::mt19937& random, std::size_t size, int markerRarity,
+                      bool strayQuotes = true) {
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const char* lineEnds[] = {"\r\n", "\r\n", "\r\n", "\r\n", "\n", "\r", "\n\r", "\r\r\n", "\n\n"};
   std::string log;
@@ -176,19 +130,28 @@ std::string randomLog(std::mt19937& random, std::size_t size, int markerRarity) 
                      : "Ann Smith called at 14:05 on 03-12-91 (Mon)    Node 1 at 2400 baud";
       continue;
     }
-    switch (pick(11)) {
+    // Without stray quotes, quoted fields in a row come twice as often.
+    const int piece = !strayQuotes && pick(11) == 0 ? 6 : pick(11);
+    // Without stray quotes a quoted field opens behind a delimiter.
+    if (!strayQuotes && (piece == 0 || piece == 6) && !log.empty() && log.back() != ',' &&
+        log.back() != '\r' && log.back() != '\n') {
+      log += ',';
+    }
+    switch (piece) {
       case 0:  // a quoted field, often holding a delimiter, often followed by a marker
         log += std::string(pick(3), ' ') + "\"" +
-               std::string(pick(4) == 0 ? 250 + pick(8) : pick(20), 'q') +
-               (pick(2) == 0 ? "\r\nqq" : ", q") + (pick(8) == 0 ? "" : "\"") +
+               std::string(strayQuotes && pick(4) == 0 ? 250 + pick(8) : pick(20), 'q') +
+               (pick(2) == 0 ? "\r\nqq" : ", q") + (strayQuotes && pick(8) == 0 ? "" : "\"") +
                (pick(2) ? " called at 10:15" : "");
         break;
       case 1:  // a long run, cut at 255 bytes; behind the cut a quoted field now and then
         log += std::string(pick(3) == 0 ? 250 + pick(20) : 254 + pick(3), 'L');
-        if (pick(3) == 0) log += std::string(pick(3), ' ') + "\"c,u\r\nt\" called at 09:30";
+        if (strayQuotes && pick(3) == 0) {
+          log += std::string(pick(3), ' ') + "\"c,u\r\nt\" called at 09:30";
+        }
         break;
       case 2:
-        log += "x\"y \"z";
+        log += strayQuotes ? "x\"y \"z" : "x y z";
         break;
       case 3:
         log += std::string(1 + pick(4), ',');
@@ -198,6 +161,16 @@ std::string randomLog(std::mt19937& random, std::size_t size, int markerRarity) 
         break;
       case 5:
         log += "\t";
+        break;
+      case 6:  // quoted fields in a row, each opening right behind the last one's closing quote
+               // or behind blanks and tabs there, so that a closing quote falls on every place
+               // of the pass's chunks
+        log += std::string(pick(2), ' ');
+        for (int fields = 1 + pick(4); fields > 0; --fields) {
+          const char* between[] = {"", "", " ", "\t", " \t "};
+          log.append("\"").append(pick(40), 'q').append(pick(2) == 0 ? "\r\nq" : ",q");
+          log.append("\"").append(between[pick(5)]);
+        }
         break;
       default:
         log += 'm';
@@ -227,7 +200,7 @@ class FieldWalkTest : public testing::OnVectorPath {
   }
 
   void expectSameAsReader(const std::string& log, std::size_t blockSize, std::size_t readChunk) {
-    const Outcome rules = RuleReader(log).readAll();
+    const Outcome rules = readByTheRules(log);
     const Outcome read = run(log, blockSize, readChunk, true);
     const Outcome walked = run(log, blockSize, readChunk, false);
     const std::string where =
@@ -245,7 +218,8 @@ TEST_P(FieldWalkTest, RandomLogsGiveWhatTheRulesGive) {
   const std::size_t blockSizes[] = {1,   2,   3,   5,   9,   17,  63,  64,  65,   127,
                                     128, 129, 200, 255, 256, 257, 383, 512, 1000, kReadBlockSize};
   for (int round = 0; round < 80; ++round) {
-    const std::string log = randomLog(random, 200 + random() % 1400, round % 2 == 0 ? 6 : 100);
+    const std::string log =
+        randomLog(random, 200 + random() % 1400, round % 2 == 0 ? 6 : 100, round % 4 < 2);
     for (std::size_t blockSize : blockSizes) {
       expectSameAsReader(log, blockSize, static_cast<std::size_t>(-1));
     }
@@ -259,10 +233,12 @@ TEST_P(FieldWalkTest, RandomLogsGiveWhatTheRulesGive) {
 // also inside every line end and right behind every marker.
 TEST_P(FieldWalkTest, EveryBlockEdge) {
   std::mt19937 random(26);
-  const std::string log = randomLog(random, 900, 40);
-  for (std::size_t blockSize = 1; blockSize <= 300; ++blockSize) {
-    expectSameAsReader(log, blockSize, static_cast<std::size_t>(-1));
-    if (::testing::Test::HasFatalFailure()) return;
+  for (const bool strayQuotes : {true, false}) {
+    const std::string log = randomLog(random, 900, 40, strayQuotes);
+    for (std::size_t blockSize = 1; blockSize <= 300; ++blockSize) {
+      expectSameAsReader(log, blockSize, static_cast<std::size_t>(-1));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
   }
 }
 
@@ -305,6 +281,54 @@ TEST_P(FieldWalkTest, LineEndAcrossTheBlockEdgeStaysWhole) {
   const Outcome walked = run(log, 9, static_cast<std::size_t>(-1), false);
   EXPECT_EQ(walked.fields, (std::vector<std::string>{"aaa", "bbb", "ccc called at"}));
   EXPECT_EQ(walked.code, 0);
+}
+
+// A quoted field whose closing quote (and the blanks and tabs behind it) falls on every place of
+// the pass's chunks and next to every block edge, with a field behind it that opens with a
+// double quote or holds a delimiter, and the data ending right behind it or a quote as its last
+// byte.
+TEST_P(FieldWalkTest, QuotedFieldsNextToEachOtherAtChunkAndBlockEdges) {
+  const char* behind[] = {"\"\n\"",       "\"\"",   " \"a,b\"\r\n", "\t\"a\r\nb\"\r\n",
+                          " \t \"\"x,\n", "\"\"\"", ",\"a,\"\r\n",  "x,y\r\n"};
+  const char* ends[] = {"", "\"", "\r\nz called at\r\n"};
+  const std::size_t blockSizes[] = {1,   2,   3,   61,  62,
+                                    63,  64,  65,  66,  67,
+                                    68,  69,  70,  71,  72,
+                                    125, 126, 127, 128, 129,
+                                    130, 131, 132, 512, kReadBlockSize};
+  for (const char* next : behind) {
+    for (const char* end : ends) {
+      for (std::size_t pad = 0; pad < 140; pad += pad < 70 ? 1 : 7) {
+        std::string log = ",";
+        log.append(pad, 'a').append("\n\"q\"").append(next).append(end);
+        for (std::size_t blockSize : blockSizes) {
+          expectSameAsReader(log, blockSize, static_cast<std::size_t>(-1));
+        }
+        expectSameAsReader(log, kReadBlockSize, 1 + pad % 7);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// Logs the fuzz target found, each with the block and read sizes that showed the fault.
+TEST_P(FieldWalkTest, FoundByFuzzing) {
+  struct Case {
+    std::string log;
+    std::size_t blockSize, readChunk;
+  };
+  const Case cases[] = {
+      {std::string("\x2c\x10\x00\x09\x00\x61\x61\x61\xff\xff\xff\x28\x00\x00\x00\x00\x00\x00\x00"
+                   "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                   "\x00\x20\x00\xfe\x00\x10\x01\x00\x00\x00\x00\x00\x20\x20\x20\x20\x00\xfe\x00"
+                   "\x10\x0a\x0d\x0a\x0d\x0a\x22\x22\x22\x0a\x22",
+                   68),
+       512, 255},
+      // Smaller: the closing quote of "" is the last byte of the pass's first chunk, and the
+      // double quote behind it opens the last field, which the data ends right behind.
+      {std::string(",") + std::string(61, 'a') + "\n\"\"\"\n\"", 512, static_cast<std::size_t>(-1)},
+  };
+  for (const Case& c : cases) expectSameAsReader(c.log, c.blockSize, c.readChunk);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FieldWalkTest, ::testing::ValuesIn(testing::kEveryVectorPath),

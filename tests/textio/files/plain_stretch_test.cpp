@@ -1,5 +1,6 @@
 // Where a run of plain fields ends, on every vector path: cases worked out from the field rules,
-// and the paths against each other on random bytes.
+// the paths against the rules and against each other on random bytes, and quoted fields next to
+// each other at every place of the pass's chunks.
 #include "textio/files/plain_stretch.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/field_rules.h"
 #include "support/vector_paths.h"
 
 namespace callstats::bytes {
@@ -83,7 +85,33 @@ const StretchCase kCases[] = {
     {"nothing but delimiters before the last byte", "\r\n\r\n\n\n,,\r\rz", 0, 10, 10},
 };
 
-class PlainStretchTest : public testing::OnVectorPath {};
+class PlainStretchTest : public testing::OnVectorPath {
+ protected:
+  // Reads the fields of `bytes` from `start` by the rules; then each place the pass may give
+  // for a limit is `start` or one of these places that no more than bytes[..limit] decided.
+  void readPlaces(const std::string& bytes, std::size_t start) {
+    testing::FieldRules rules(bytes, start);
+    places_.assign(1, {start, start});
+    std::string field;
+    while (rules.more() && rules.read(field)) places_.push_back({rules.position(), rules.needed()});
+  }
+
+  void expectReadPlace(const std::string& bytes, std::size_t start, std::size_t limit) {
+    const std::size_t got = plainStretchEnd(bytes.data(), start, limit);
+    for (const Place& place : places_) {
+      if (place.at == got && place.at <= limit && place.needed <= limit + 1) return;
+    }
+    ADD_FAILURE() << "start " << start << ", limit " << limit << ": " << got
+                  << " is no place the reads stand at, bytes " << ::testing::PrintToString(bytes);
+  }
+
+ private:
+  struct Place {
+    std::size_t at;      // where the reads stand
+    std::size_t needed;  // one behind the last byte they looked at to get there
+  };
+  std::vector<Place> places_;
+};
 
 TEST_P(PlainStretchTest, Cases) {
   for (const StretchCase& c : kCases) {
@@ -113,6 +141,60 @@ TEST_P(PlainStretchTest, SameAsPortablePath) {
       const std::size_t expected = plainStretchEnd(bytes.data(), start, limit);
       ASSERT_TRUE(forceVectorPath(GetParam()));
       ASSERT_EQ(got, expected) << "round " << round << ", start " << start << ", limit " << limit;
+    }
+  }
+}
+
+// The same random bytes, and bytes made of quoted fields, against the rules: the pass gives a
+// place where reading the fields from the start leaves the read position.
+TEST_P(PlainStretchTest, LandsWhereTheReadsStand) {
+  std::mt19937 random(1437);
+  const char alphabet[] = {',', '\r', '\n', ' ', ' ', ' ', '"', 'a', 'a', 'a', 'a', '\t', '\xff'};
+  const char* pieces[] = {"\"q\"", "\"a,b\"", "\"c\r\nd\"", "\"\"", " ",
+                          "\t",    ",",       "\r\n",       "\n",   "xy"};
+  std::string bytes;
+  for (int round = 0; round < 600; ++round) {
+    bytes.clear();
+    if (round % 2 == 0) {
+      const int rarity = 1 + round % 60;
+      while (bytes.size() < 700) {
+        bytes += random() % rarity == 0 ? alphabet[random() % sizeof alphabet] : 'a';
+      }
+    } else {  // quoted fields, often one right behind another's closing quote
+      while (bytes.size() < 700) {
+        bytes += pieces[random() % std::size(pieces)];
+        if (random() % 4 == 0) bytes += std::string(random() % 70, 'a');
+      }
+    }
+    for (int trial = 0; trial < 8; ++trial) {
+      const std::size_t start = random() % 300;
+      readPlaces(bytes, start);
+      for (int limits = 0; limits < 8; ++limits) {
+        expectReadPlace(bytes, start, start + 1 + random() % (bytes.size() - start - 1));
+      }
+    }
+    if (HasFailure()) return;
+  }
+}
+
+// A quoted field whose closing quote (and the blanks and tabs behind it) ends at every place of
+// a chunk, with a field right behind it that opens with a double quote or holds a delimiter,
+// the data ending there or going on; every limit.
+TEST_P(PlainStretchTest, QuotedFieldsNextToEachOtherAtEveryChunkPlace) {
+  const char* behind[] = {"\"\n\"", "\"\"",        " \"a,b\"\r\n", "\t\"a\r\nb\"\r\n", " \t \"\"x,",
+                          "\"\"\"", ",\"a,\"\r\n", "x,y\r\n",      "\r\n\"a,b\",c\r\n"};
+  const char* ends[] = {"", "\"", "\r\nz,w\r\n"};
+  for (const char* next : behind) {
+    for (const char* end : ends) {
+      for (std::size_t pad = 0; pad < 140; ++pad) {
+        std::string bytes = ",";
+        bytes.append(pad, 'a').append("\n\"q\"").append(next).append(end).append("zz");
+        readPlaces(bytes, 0);
+        for (std::size_t limit = 1; limit + 1 < bytes.size(); ++limit) {
+          expectReadPlace(bytes, 0, limit);
+        }
+        if (HasFailure()) return;
+      }
     }
   }
 }
