@@ -1,8 +1,9 @@
 // forEachTextField, which passes plain fields in bulk, and the per-field reader (readTextField,
 // then atEnd, to the end), against the field rules written out byte by byte: the reader gives
 // every field, the walk the same markers in the same fields, and a read fails with the same
-// error at the same place. Random logs of the shapes the bulk pass has to stop at, for many
-// read-ahead block sizes and read sizes, on every vector path.
+// error at the same place. Random logs of the shapes the bulk pass has to stop at or may pass,
+// and quoted fields placed at every edge of its chunks, for many read-ahead block sizes and read
+// sizes, on every vector path.
 #include <gtest/gtest.h>
 
 #include <random>
