@@ -143,11 +143,21 @@ class PlainStretchWalk {
       return landingBefore(openerAt_, at, 0);
     }
     // The last chunk, copied, with the byte at the limit (the chunks before lie wholly before
-    // it): what lies behind the limit is of no class.
-    char tail[kChunkBytes];
+    // it): what lies behind the limit is of no class. With 64 readable bytes up to the limit
+    // the copy is of fixed size, the 64 bytes that end at the limit in front of 64 fillers, and
+    // the chunk begins inside it.
+    char window[2 * kChunkBytes];
     const std::size_t count = limit + 1 - at;
-    std::memcpy(tail, bytes_ + at, count);
-    std::memset(tail + count, 'x', kChunkBytes - count);
+    const char* tail;
+    if (limit + 1 - start_ >= kChunkBytes) {
+      std::memcpy(window, bytes_ + limit + 1 - kChunkBytes, kChunkBytes);
+      std::memset(window + kChunkBytes, 'x', kChunkBytes);
+      tail = window + (kChunkBytes - count);
+    } else {
+      std::memcpy(window, bytes_ + at, count);
+      std::memset(window + count, 'x', kChunkBytes - count);
+      tail = window;
+    }
     const uint64_t delimiters = Masks::delimiters(tail);
     const std::size_t stop = firstStop(tail, at, count, delimiters, delimiterBefore);
     return landingBefore(stop < count && at + stop < limit ? at + stop : limit, at, delimiters);

@@ -63,10 +63,16 @@ class FindTextTest : public testing::OnVectorPath {};
 
 TEST_P(FindTextTest, MatchesFind) {
   std::mt19937 random(9);
-  const std::string_view needle = "called at";
   const char alphabet[] = {'c', 'a', 'l', 'e', 'd', ' ', 't', 'x'};
   std::string buffer(300, 'x');
-  for (int round = 0; round < 3000; ++round) {
+  // The marker, and needles of every length around it: the bytes between a candidate's first
+  // and last byte are compared in more than one way by their count.
+  const std::string_view marker = "called at";
+  const std::string_view needles[] = {"ca",         "cal",         "call",        "calle",
+                                      "called",     "called ",     "called a",    marker,
+                                      "called at ", "called at t", "called at ta"};
+  for (int round = 0; round < 3000 * 11; ++round) {
+    const std::string_view needle = needles[round % 11];
     // Long stretches without a candidate in some rounds, passed many places at a time.
     const bool sparse = round % 4 == 1;
     for (char& c : buffer)
@@ -79,10 +85,11 @@ TEST_P(FindTextTest, MatchesFind) {
     const std::size_t offset = random() % 16;
     const std::string_view hay(buffer.data() + offset, random() % (buffer.size() - offset + 1));
     const std::size_t expected = std::min(hay.find(needle), hay.size());
-    ASSERT_EQ(findText(hay, needle), expected) << round;
+    ASSERT_EQ(findText(hay, needle), expected) << round << " " << needle;
   }
-  EXPECT_EQ(findText("called a", needle), 8u);  // shorter than the needle
-  EXPECT_EQ(findText("xxcalled at", needle), 2u);
+  EXPECT_EQ(findText("called a", marker), 8u);  // shorter than the needle
+  EXPECT_EQ(findText("xxcalled at", marker), 2u);
+  EXPECT_EQ(findText("called_atxcalled at", marker), 10u);  // a near miss in the middle
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FindTextTest, ::testing::ValuesIn(testing::kEveryVectorPath),
