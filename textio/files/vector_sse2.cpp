@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>
 
+#include "textio/files/match_candidates.h"
 #include "textio/files/plain_stretch_walk.h"
 
 namespace callstats::bytes {
@@ -98,31 +99,6 @@ inline unsigned candidates16(const char* hay, std::size_t i, std::size_t m, __m1
                              __m128i last) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
       _mm_cmpeq_epi8(load16(hay + i), first), _mm_cmpeq_epi8(load16(hay + i + m - 1), last))));
-}
-
-// True when the m - 2 bytes behind the candidate at `at` are those behind the needle's first
-// byte: four to eight of them as two loads of four bytes that may overlap, others by memcmp.
-inline bool middleMatches(const char* at, const char* needle, std::size_t m) {
-  const std::size_t k = m - 2;
-  if (k >= 4 && k <= 8) {
-    uint32_t a, b, c, d;
-    std::memcpy(&a, at + 1, 4);
-    std::memcpy(&b, needle + 1, 4);
-    std::memcpy(&c, at + k - 3, 4);
-    std::memcpy(&d, needle + k - 3, 4);
-    return a == b && c == d;
-  }
-  return std::memcmp(at + 1, needle + 1, k) == 0;
-}
-
-// The first candidate of `candidates` (places from `i`) that holds the whole needle, or `none`.
-inline std::size_t firstMatch(const char* hay, std::size_t i, uint64_t candidates,
-                              const char* needle, std::size_t m, std::size_t none) {
-  for (; candidates != 0; candidates &= candidates - 1) {
-    const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(candidates));
-    if (middleMatches(hay + at, needle, m)) return at;
-  }
-  return none;
 }
 
 std::size_t findTextSse2(const char* hay, std::size_t n, const char* needle, std::size_t m) {
