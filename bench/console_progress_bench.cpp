@@ -91,6 +91,7 @@ class RecordingPort : public TerminalPort {
   bool takeBreakRequest() override { return false; }
   void dropWaitingKeys() override {}
   const std::string& bytes() const { return bytes_; }
+  void clear() { bytes_.clear(); }
 
  private:
   std::string bytes_;
@@ -101,6 +102,9 @@ std::string passBytes() {
   RecordingPort recorder;
   VtScreen screen(recorder, 80);
   Console console(screen, 80, {1, 1});
+  screen.takeOver();
+  screen.sendChanges();
+  recorder.clear();  // the take-over's bytes are not the pass's
   progressPass(console);
   screen.sendChanges();
   return recorder.bytes();
@@ -120,7 +124,7 @@ void BM_ProgressToTerminal(benchmark::State& state) {
   VtScreen screen(port, 80);
   Console console(screen, 80, {1, 1});
   port.start(&screen);
-  screen.start();
+  screen.takeOver();
   const std::size_t bytes = passBytes().size();
   for (auto _ : state) {
     progressPass(console);

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
                                       memory,
                                       screen.backend(),
                                       screen.width(),
-                                      screen.startCursor(),
+                                      callstats::CursorPosition{},
                                       [&screen] { screen.start(); },
                                       launcher,
                                       callstats::processEnvironment()};

@@ -1,9 +1,11 @@
 #include "run/program.h"
 
+#include <exception>
 #include <string_view>
 
 #include "run/run_sequence.h"
 #include "textio/console/command_shell.h"
+#include "textio/core/locations.h"
 #include "textio/files/file_table.h"
 
 namespace callstats {
@@ -13,6 +15,33 @@ void reportRunTimeError(Console& console, const RunTimeError& error) {
   console.showLineEnd();
   console.writeCharacters(runTimeErrorMessage(error));
 }
+
+namespace {
+
+// The job and its reported end; gives the exit status. Every file still open is closed.
+int runJob(ProgramServices& services, Console& console) {
+  FileTable files(services.fileSystem, services.memory,
+                  [&console](std::string_view text) { console.writeCharacters(text); });
+  // A break that interrupts a waiting read (the keyboard as the caller log) ends the run there;
+  // between blocks the screen keeps up with frames and signals.
+  files.setBreakCheck([&console] { console.endOnBreak(); });
+  files.setBlockHook([&services] { services.screen.poll(); });
+  int status = kExitNormal;
+  try {
+    CommandShell shell(console, services.launcher, services.environment);
+    runSequence(files, console, shell);
+  } catch (const ProgramBreak&) {
+    // A keyboard break ends the run like its normal end.
+  } catch (const RunTimeError& error) {
+    reportRunTimeError(console, error);
+    status = error.code();
+  }
+  // The end steps: every open file closed (failures ignored).
+  files.closeAll();
+  return status;
+}
+
+}  // namespace
 
 int runProgram(ProgramServices& services) {
   Console console(services.screen, services.screenWidth, services.startCursor);
@@ -26,22 +55,17 @@ int runProgram(ProgramServices& services) {
   if (services.takeOverScreen) services.takeOverScreen();
 
   int status = kExitNormal;
-  {
-    FileTable files(services.fileSystem, services.memory,
-                    [&console](std::string_view text) { console.writeCharacters(text); });
-    // A break that interrupts a waiting read (the keyboard as the caller log) ends the run there.
-    files.setBreakCheck([&console] { console.endOnBreak(); });
-    CommandShell shell(console, services.launcher, services.environment);
+  try {
+    status = runJob(services, console);
+  } catch (...) {
+    // Anything the program did not foresee (a C++ library's exception, such as out of memory in a
+    // container): reported as an internal error, then the same end steps as every other end.
+    status = errc::kInternalError;
     try {
-      runSequence(files, console, shell);
-    } catch (const ProgramBreak&) {
-      // A keyboard break ends the run like its normal end.
-    } catch (const RunTimeError& error) {
-      reportRunTimeError(console, error);
-      status = error.code();
+      reportRunTimeError(console, RunTimeError(errc::kInternalError, loc::kUnforeseenFailure));
+    } catch (...) {
+      // No memory even for the message: the end steps still run.
     }
-    // The end steps: every open file closed (failures ignored), then the screen.
-    files.closeAll();
   }
   services.screen.finish(console);
   return status;

@@ -28,7 +28,8 @@ struct ProgramServices {
   RunMemory& memory;
   /// Shows the console's screen.
   ScreenBackend& screen;
-  /// The screen's width W and where the cursor stands at start.
+  /// The screen's width W, and the console's cursor at start. Text written before the screen's
+  /// first clear goes to the terminal's own cursor, so the terminal is never asked for it.
   int16_t screenWidth = 80;
   CursorPosition startCursor;
   /// Takes over the screen (terminal modes, break key); called once the memory is reserved.

@@ -129,25 +129,6 @@ TEST_F(TerminalConsoleTest, BreakKeyEndsTheCommandThenTheProgramAtItsNextText) {
   }
 }
 
-// More than 64 bytes typed before the start wait in the terminal's input when the cursor question
-// is asked: they are read past, the reply is found, and nothing of it is left for the shell.
-TEST_F(TerminalConsoleTest, CursorReplyBehindTypeAheadIsFoundAndNothingOfItLeaks) {
-  const std::string status = shellQuoted((dir.path() / "status").string());
-  const std::string leftover = shellQuoted((dir.path() / "leftover").string());
-  TmuxSession tmux("typeahead",
-                   "sleep 1; " + shellQuoted(kDriver) + " start; echo $? > " + status +
-                       "; stty -icanon min 0 time 5; dd bs=1 count=400 2>/dev/null > " + leftover +
-                       "; touch " + shellQuoted((dir.path() / "checked").string()) + "; sleep 30",
-                   dir.path());
-  tmux.sendKeys("-l " + std::string(100, 'a'));  // echoed by the terminal while sleep runs
-  ASSERT_TRUE(TmuxSession::waitForFile(dir.path() / "checked"));
-  EXPECT_EQ(readBytes(dir.path() / "status"), "0\n");
-  EXPECT_EQ(readBytes(dir.path() / "leftover"), "") << "left in the input for the shell";
-  const std::vector<std::string> rows = tmux.rows();
-  EXPECT_EQ(rows[0], std::string(80, 'a'));
-  EXPECT_EQ(rows[1], std::string(20, 'a') + "<here") << "the reply gave the cursor";
-}
-
 // SIGTERM, SIGHUP and SIGQUIT: the terminal is given back with the cursor shown at the console's
 // cursor, not where the last output left it (where the shell's report would stand behind it).
 TEST_F(TerminalConsoleTest, EndBySignalLeavesTheCursorAtTheConsolesCursor) {

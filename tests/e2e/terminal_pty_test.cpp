@@ -1,16 +1,21 @@
-// The screen's start on a terminal without tmux: a pty of a chosen size as the driver's
-// controlling terminal, answering the cursor question or not.
+// The screen on a terminal without tmux: a pty of a chosen size as the driver's controlling
+// terminal, with keys typed ahead, late answers and signals at chosen times.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace callstats {
 namespace {
@@ -39,17 +44,53 @@ class TerminalPtyTest : public ::testing::Test {
 
   // Starts the driver in a session of its own with the pty as its controlling terminal and as
   // standard output. With `ownTerminal` false the pty is only its standard output.
-  pid_t startDriver(const char* scene, bool ownTerminal = true) {
+  // `term` is the TERM it gets.
+  pid_t startDriver(const char* scene, bool ownTerminal = true, const char* term = "xterm") {
+    const std::string termEntry = std::string("TERM=") + term;
     const pid_t child = fork();
     if (child == 0) {
       setsid();
+      // A folder of its own for the files a scene writes; no core file from SIGQUIT.
+      char folder[] = "/tmp/callstats-pty-XXXXXX";
+      if (mkdtemp(folder) == nullptr || chdir(folder) != 0) _exit(126);
+      struct rlimit noCore {};
+      setrlimit(RLIMIT_CORE, &noCore);
       const int slave = open(slaveName.c_str(), O_RDWR | (ownTerminal ? 0 : O_NOCTTY));
       dup2(slave, 0);
       dup2(slave, 1);
-      execl(kDriver.c_str(), kDriver.c_str(), scene, static_cast<char*>(nullptr));
+      char* environment[] = {const_cast<char*>(termEntry.c_str()),
+                             const_cast<char*>("LC_ALL=C.UTF-8"), nullptr};
+      execle(kDriver.c_str(), kDriver.c_str(), scene, static_cast<char*>(nullptr), environment);
       _exit(127);
     }
     return child;
+  }
+
+  // The terminal's modes, seen from its side.
+  struct termios modes() {
+    const int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    struct termios now {};
+    tcgetattr(slave, &now);
+    close(slave);
+    return now;
+  }
+
+  // What waits in the terminal's input for the next program (the shell), read without waiting.
+  std::string waitingInput() {
+    const int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    struct termios raw {};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(slave, TCSANOW, &raw);
+    std::string input;
+    char buffer[512];
+    for (ssize_t n; (n = read(slave, buffer, sizeof buffer)) > 0;) {
+      input.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(slave);
+    return input;
   }
 
   // Reads the pty's output until `marker` has come or the time is up.
@@ -79,65 +120,75 @@ class TerminalPtyTest : public ::testing::Test {
   std::string shown;
 };
 
-TEST_F(TerminalPtyTest, WidthAndStartCursorComeFromTheTerminal) {
+bool sameModes(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Text before the screen's first clear goes to the terminal's own cursor as plain text: nothing is
+// asked of the terminal, no mode is changed, and the width comes from the terminal.
+TEST_F(TerminalPtyTest, TextBeforeTheFirstClearIsPlainAndNothingIsAsked) {
   setSize(132, 40);
+  const struct termios before = modes();
   const pid_t child = startDriver("width");
-  readUntil("\x1b[6n", 5000);
-  ASSERT_NE(shown.find("\x1b[6n"), std::string::npos) << "no cursor question";
-  ASSERT_EQ(write(master, "\x1b[30;9R", 7), 7);  // row 30 of a taller terminal: row 25 is used
-  readUntil("\x1b[?25h", 5000);
   EXPECT_EQ(exitStatus(child), 0);
-  EXPECT_NE(shown.find("\x1b[?25l\x1b[1;24r"), std::string::npos);  // the take-over
-  EXPECT_NE(shown.find("\x1b[25;9HW= 132 "), std::string::npos) << shown;
-  // At the end: region undone, cursor shown behind the text.
-  EXPECT_NE(shown.find("\x1b[r\x1b[25;16H\x1b[?25h"), std::string::npos) << shown;
+  readUntil("W= 132 ", 2000);
+  EXPECT_EQ(shown, "W= 132 ");
+  EXPECT_TRUE(sameModes(modes(), before));
 }
 
-// Much type-ahead waits before the reply, and the reply comes in two pieces: the bytes before it
-// are read past, the reply is read whole, and the input holds nothing afterwards.
-TEST_F(TerminalPtyTest, ReplyBehindTypeAheadIsReadWholeAndNothingIsLeft) {
+// A terminal on a slow link answers every cursor question 800 ms late, and keys were typed before
+// the start: a run asks nothing, so no answer can reach the shell, and the keys typed ahead are
+// there for the shell afterwards, whole.
+TEST_F(TerminalPtyTest, LateAnswersNeverReachTheShellAndTypeAheadIsKept) {
   setSize(80, 25);
-  const std::string typeAhead(300, 'a');
-  ASSERT_EQ(write(master, typeAhead.data(), typeAhead.size()), 300);
-  const pid_t child = startDriver("width");
-  readUntil("\x1b[6n", 5000);
-  ASSERT_NE(shown.find("\x1b[6n"), std::string::npos) << "no cursor question";
-  ASSERT_EQ(write(master, "\x1b[12;", 5), 5);
-  usleep(100'000);
-  ASSERT_EQ(write(master, "40R", 3), 3);
-  readUntil("\x1b[?25h", 5000);
+  ASSERT_EQ(write(master, "echo ok", 7), 7);
+  const pid_t child = startDriver("attr");
+  std::thread slowTerminal([this] {
+    readUntil("\x1b[?25h", 3000);
+    if (shown.find("\x1b[6n") == std::string::npos) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    (void)!write(master, "\x1b[1;1R", 6);
+  });
   EXPECT_EQ(exitStatus(child), 0);
-  EXPECT_NE(shown.find("\x1b[12;40HW= 80 "), std::string::npos) << shown;
-  // What is left in the terminal's input for the next program.
-  const int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
-  struct termios modes {};
-  tcgetattr(slave, &modes);
-  cfmakeraw(&modes);
-  tcsetattr(slave, TCSANOW, &modes);
-  struct pollfd p {
-    slave, POLLIN, 0
-  };
-  EXPECT_EQ(poll(&p, 1, 200), 0) << "input left behind";
-  close(slave);
+  slowTerminal.join();
+  EXPECT_EQ(shown.find("\x1b[6n"), std::string::npos) << "a cursor question";
+  EXPECT_NE(shown.find("plain"), std::string::npos) << shown;
+  EXPECT_EQ(waitingInput(), "echo ok");
 }
 
-TEST_F(TerminalPtyTest, NoAnswerMeansRow1Column1) {
+// A terminal that never answers, and a signal 0.2 s into a run that waits in a read: the break
+// key ends the run normally, the others end it by the signal; the modes are as they were found
+// in every case.
+TEST_F(TerminalPtyTest, SignalDuringTheRunLeavesTheModesAsFound) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    setSize(80, 25);
+    shown.clear();
+    const struct termios before = modes();
+    const pid_t child = startDriver("wait");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (signal == SIGINT) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    }
+    EXPECT_TRUE(sameModes(modes(), before));
+    readUntil("\x1b[?25h", 2000);
+    EXPECT_NE(shown.find("\x1b[r\x1b[3;7H\x1b[?25h"), std::string::npos) << shown;
+  }
+}
+
+// A terminal that cannot move its cursor gets the plain log, without a single escape sequence.
+TEST_F(TerminalPtyTest, DumbTerminalGetsThePlainLog) {
   setSize(80, 25);
-  const pid_t child = startDriver("start");
-  readUntil("\x1b[?25h", 10000);  // the question times out, then the driver goes on
+  const pid_t child = startDriver("attr", true, "dumb");
   EXPECT_EQ(exitStatus(child), 0);
-  EXPECT_NE(shown.find("\x1b[6n"), std::string::npos);
-  EXPECT_NE(shown.find("\x1b[1H<here"), std::string::npos) << shown;
-}
-
-TEST_F(TerminalPtyTest, WithoutAControllingTerminalNothingIsAsked) {
-  setSize(100, 30);
-  const pid_t child = startDriver("width", false);
-  readUntil("\x1b[?25h", 5000);
-  EXPECT_EQ(exitStatus(child), 0);
-  EXPECT_EQ(shown.find("\x1b[6n"), std::string::npos);
-  EXPECT_NE(shown.find("\x1b[1HW= 100 "), std::string::npos) << shown;
+  readUntil("plain\r\n", 2000);
+  EXPECT_EQ(shown, "plain\r\n");
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 //           then writes "after" at the console's cursor
 //   break   runs COMSPEC "/C WAIT", then writes a counter on row 5 until a break ends it
 //   wait    writes on rows 1 and 5, puts the cursor at row 3, column 7, writes its process id
-//           into the file "ready" and waits (for a signal) without writing more
+//           into the file "ready" and waits in a read of a pipe that never gets data
 //   attr    clears the screen and writes "plain" on row 2
 //   progress  clears the screen, writes 3,000 progress lines of changing length on row 2 (for
 //           about a second, so that the timer sends many frames), writes the model's rows into
 //           "model-1", runs COMSPEC "/C MARK", writes 500 more lines and the rows into "model-2"
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <fstream>
@@ -66,7 +68,12 @@ void waitForSignal(callstats::Console& console) {
   console.showText("last output");
   console.moveCursor(3, 7, kDriverLoc);
   std::ofstream("ready") << getpid() << "\n";
-  for (int second = 0; second < 30; ++second) std::this_thread::sleep_for(std::chrono::seconds(1));
+  // As a read of a caller log that waits for a pipe: a signal interrupts it, and the break check
+  // of the file layer acts on what the signal asked for.
+  int never[2];
+  if (pipe(never) != 0) return;
+  char c;
+  while (read(never[0], &c, 1) < 0 && errno == EINTR) console.endOnBreak();
 }
 
 // The model's 25 rows, trailing blanks dropped, one per line.
@@ -116,7 +123,7 @@ void progress(callstats::Console& console, callstats::CommandShell& shell) {
 int main(int argc, char** argv) {
   const std::string scene = argc > 1 ? argv[1] : "";
   callstats::PosixScreen screen;
-  callstats::Console console(screen.backend(), screen.width(), screen.startCursor());
+  callstats::Console console(screen.backend(), screen.width(), callstats::CursorPosition{});
   callstats::PosixProcessLauncher launcher;
   callstats::CommandShell shell(console, launcher, callstats::processEnvironment());
   screen.start();

@@ -175,6 +175,7 @@ void Console::putCharacters(std::string_view chars) {
 }
 
 void Console::lineEnd() {
+  backend_.lineEnded();
   if (cursor_.row < kScrollingRows) {
     cursor_ = {static_cast<int16_t>(cursor_.row + 1), 1};
     return;

@@ -21,6 +21,7 @@ class PlainLogScreen : public ScreenBackend {
   /// The lines that a hand-over writes now (each ended by "\n"); they count as shown afterwards.
   std::string takeChangedRows(const Console& console);
 
+  void poll() override { port_.poll(); }
   bool takeBreakRequest() override { return port_.takeBreakRequest(); }
   void dropWaitingKeys() override { port_.dropWaitingKeys(); }
   void beforeCommand(const Console& console) override;

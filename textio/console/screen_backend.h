@@ -22,6 +22,8 @@ class ScreenBackend {
 
   /// `chars` were put into row `row` from column `column` on; they end at column W at the latest.
   virtual void cellsWritten(int16_t /*row*/, int16_t /*column*/, std::string_view /*chars*/) {}
+  /// The console's cursor went to the next row (a line end; a scroll follows it on row 24).
+  virtual void lineEnded() {}
   /// The scrolling area scrolled: rows 2 to 24 moved up by one row, row 24 is blank.
   virtual void scrolled() {}
   /// Every cell of rows 1 to 25 is blank.
@@ -29,8 +31,11 @@ class ScreenBackend {
   /// Code 7 was written: a short beep.
   virtual void beep() {}
 
+  /// Lets the device act on what happened meanwhile (a frame due, a resize, a stop, an end by a
+  /// signal); called during long reads, where the console itself is not used.
+  virtual void poll() {}
   /// True once for every press of the break key since the last call. Asked by the console's
-  /// break test and nowhere else.
+  /// break test and nowhere else; the device polls first.
   virtual bool takeBreakRequest() { return false; }
   /// Drops the keystrokes that wait to be read.
   virtual void dropWaitingKeys() {}

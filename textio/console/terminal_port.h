@@ -1,26 +1,34 @@
 // The operating system's side of the screen: the output stream, the terminal's modes, the keyboard.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace callstats {
 
+/// The terminal's size in character cells.
+struct TerminalSize {
+  int rows = 25;
+  int columns = 80;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
 /// The screen's side of deferred output: a port asks it for the bytes that bring the terminal up
-/// to date when its timer runs out, and for the bytes that give the terminal back when the
-/// program stops or ends by a signal. Both are called from signal handlers (and the first also
-/// from the program's own line), so they allocate nothing and take no lock.
+/// to date when a frame is due, and for the bytes that give the terminal back before the program
+/// stops or ends by a signal. Always called from the program's own line, never from a signal
+/// handler.
 class FrameSource {
  public:
   virtual ~FrameSource() = default;
 
-  /// The changes not sent yet; false when the screen is in the middle of a change (the port
-  /// then asks again at the next `changesPending`).
-  virtual bool takeFrame(std::string_view& bytes) = 0;
-  /// The terminal as it was found, with the cursor shown at the console's cursor; the changes
-  /// not sent yet go first when `mayRender` and the screen is not in the middle of a change.
-  virtual std::string_view takeRestore(bool mayRender) = 0;
-  /// The program's settings again after a stop; they do not move the cursor.
-  virtual std::string_view reapplyBytes() const = 0;
+  /// The changes not sent yet (empty when there are none); valid until the next call.
+  virtual std::string_view takeFrame() = 0;
+  /// The changes not sent yet, then the terminal as it was found with the cursor shown at the
+  /// console's cursor.
+  virtual std::string_view takeRestore() = 0;
+  /// The terminal may show anything now (the program was continued after a stop, or the
+  /// terminal was resized to `size`): the next frame draws the whole screen anew.
+  virtual void repaint(TerminalSize size) = 0;
 };
 
 /// What a screen back-end needs from the system. The real one is PosixTerminalPort
@@ -29,14 +37,20 @@ class TerminalPort {
  public:
   virtual ~TerminalPort() = default;
 
-  /// Queues bytes for the screen. They are sent within 50 ms, or at `flush` at the latest.
+  /// Queues bytes for the screen. They are sent at the next frame, or at `flush` at the latest.
   /// A failed write to the screen is dropped.
   virtual void write(std::string_view bytes) = 0;
   /// Sends every queued byte now.
   virtual void flush() = 0;
-  /// The frame source has changes to send: the port takes them within 50 ms.
-  virtual void changesPending() {}
+  /// Acts on what signals have asked for since the last call: a frame that is due (the queued
+  /// bytes, then the frame source's changes), a resize or a continue (a repaint), a stop (the
+  /// terminal given back until the program continues) or an end by a signal (the terminal given
+  /// back, then the program ends by that signal). Cheap when nothing is pending.
+  virtual void poll() {}
 
+  /// The screen is about to change for the first time: the program's terminal modes, its signal
+  /// handling and the frame timer apply from now on. Before it the terminal is left as found.
+  virtual void takeOver() {}
   /// A command is about to run: the terminal's modes as they were found, and the keyboard's
   /// signals left to the command.
   virtual void handOver() = 0;
@@ -45,14 +59,13 @@ class TerminalPort {
   /// The program ends: modes and signal handling as they were found. Called once.
   virtual void release() = 0;
 
-  /// True once for every press of the break key since the last call.
+  /// True once for every press of the break key since the last call. Polls first.
   virtual bool takeBreakRequest() = 0;
   /// Drops the keystrokes that wait to be read.
   virtual void dropWaitingKeys() = 0;
 
-  /// True once after the program was stopped (Ctrl+Z) and continued: the terminal's cursor is
-  /// then wherever the shell left it.
-  virtual bool takeContinued() { return false; }
+  /// The terminal's size now, when it has one.
+  virtual std::optional<TerminalSize> size() const { return std::nullopt; }
 };
 
 }  // namespace callstats

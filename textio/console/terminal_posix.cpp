@@ -2,17 +2,14 @@
 #include "textio/console/terminal_posix.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/time.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <optional>
 
 #include "textio/console/plain_log_screen.h"
 #include "textio/console/vt_screen.h"
@@ -22,40 +19,71 @@ namespace callstats {
 namespace {
 
 constexpr std::size_t kBufferCapacity = 64 * 1024;
-constexpr suseconds_t kFlushDelayMicroseconds = 50'000;
+constexpr suseconds_t kFrameIntervalMicroseconds = 50'000;
 
-// The signals the port handles while started (SIGPIPE is ignored instead).
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGALRM};
-constexpr int kSignalCount = sizeof kHandledSignals / sizeof kHandledSignals[0];
-constexpr int kPipeSlot = kSignalCount;  // saved_ slot of SIGPIPE
+// What the signals asked for; the handlers set these and nothing else, `poll` acts on them.
+// A process has one set of signal dispositions, so the flags are the process's too.
+struct PendingSignals {
+  volatile sig_atomic_t any = 0;
+  volatile sig_atomic_t breakKey = 0;
+  volatile sig_atomic_t frameDue = 0;
+  volatile sig_atomic_t repaint = 0;
+  volatile sig_atomic_t stop = 0;
+  volatile sig_atomic_t end = 0;  // the signal that ends the program, or 0
+};
+PendingSignals pending;
 
-// The started port; the handlers serve it.
-std::atomic<PosixTerminalPort*> activePort{nullptr};
-static_assert(std::atomic<PosixTerminalPort*>::is_always_lock_free);
-
-void handleSignal(int signal) {
-  const int savedErrno = errno;
-  if (PosixTerminalPort* port = activePort.load(std::memory_order_relaxed)) port->onSignal(signal);
-  errno = savedErrno;
+void noteSignal(int signal) {
+  switch (signal) {
+    case SIGINT:
+      pending.breakKey = 1;
+      return;  // the break test asks for it; nothing for `poll` to do
+    case SIGALRM:
+      pending.frameDue = 1;
+      break;
+    case SIGWINCH:
+    case SIGCONT:
+      pending.repaint = 1;
+      break;
+    case SIGTSTP:
+      pending.stop = 1;
+      break;
+    default:  // SIGTERM, SIGHUP, SIGQUIT
+      pending.end = signal;
+      break;
+  }
+  pending.any = 1;
 }
 
-// Ends or stops the program by `signal` with its default action; back here after a stop.
-void actByDefault(int signal) {
+// The signals handled while the terminal is taken over, in the order of PosixTerminalPort::saved_.
+constexpr int kTakeOverSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGALRM};
+
+// Installs the flag handler for `signal`, keeping the disposition found in `saved`. A signal the
+// program was started to ignore (nohup, a background job) stays ignored. No SA_RESTART: a read
+// that waits comes back with EINTR, so the program's line gets to act on the flag.
+void installFlagHandler(int signal, struct sigaction& saved) {
+  sigaction(signal, nullptr, &saved);
+  if (saved.sa_handler == SIG_IGN) return;
+  struct sigaction handler {};
+  handler.sa_handler = &noteSignal;
+  sigemptyset(&handler.sa_mask);
+  handler.sa_flags = 0;
+  sigaction(signal, &handler, nullptr);
+}
+
+void setDefaultAction(int signal) {
   struct sigaction byDefault {};
-  struct sigaction previous {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
-  sigaction(signal, &byDefault, &previous);
+  sigaction(signal, &byDefault, nullptr);
+}
+
+void unblock(int signal) {
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal);
-  raise(signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // the signal acts here
-  sigaction(signal, &previous, nullptr);
-  sigprocmask(SIG_BLOCK, &only, nullptr);  // blocked again until the handler returns
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
-
-void fence() { std::atomic_signal_fence(std::memory_order_seq_cst); }
 
 }  // namespace
 
@@ -75,7 +103,7 @@ PosixTerminalPort::PosixTerminalPort(int outputFd, int terminalFd, WriteCall wri
 }
 
 PosixTerminalPort::~PosixTerminalPort() {
-  if (owning()) {
+  if (state_ == kStarted || owning()) {
     release();
   } else {
     flush();
@@ -83,17 +111,18 @@ PosixTerminalPort::~PosixTerminalPort() {
 }
 
 void PosixTerminalPort::start(FrameSource* frames) {
-  if (owning()) return;
+  if (state_ != kIdle) return;
   frames_ = frames;
-  applyProgramModes();
-  state_ = kOwned;
-  installHandlers();
+  pending = {};
+  installFlagHandler(SIGINT, savedBreak_);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &savedPipe_);
+  state_ = kStarted;
 }
 
 void PosixTerminalPort::write(std::string_view bytes) {
-  if (bytes.empty()) return;
-  inWrite_ = 1;
-  fence();
   while (!bytes.empty()) {
     if (used_ == kBufferCapacity) sendBuffered();
     const std::size_t n = std::min(bytes.size(), kBufferCapacity - used_);
@@ -101,83 +130,77 @@ void PosixTerminalPort::write(std::string_view bytes) {
     used_ += n;
     bytes.remove_prefix(n);
   }
-  if (state_ == kOwned && timerArmed_ == 0) {
-    timerArmed_ = 1;
-    armTimer();
-  }
-  fence();
-  inWrite_ = 0;
-  fence();
-  if (flushDue_ != 0) {
-    // The timer ran out meanwhile: the queued bytes go now, and the frame source's changes
-    // unless it is the one writing (then it has just rendered them).
-    flushDue_ = 0;
-    sendFrameNow();
-  }
 }
 
-void PosixTerminalPort::flush() {
-  inWrite_ = 1;
-  fence();
-  sendBuffered();
-  fence();
-  inWrite_ = 0;
-}
+void PosixTerminalPort::flush() { sendBuffered(); }
 
-void PosixTerminalPort::changesPending() {
-  if (state_ != kOwned) return;  // before start and during a command: sent at the hand-over
-  if (flushDue_ != 0) {
-    // The timer ran out while the screen was busy: its frame goes now.
-    flushDue_ = 0;
-    sendFrameNow();
-  } else if (timerArmed_ == 0) {
-    timerArmed_ = 1;
-    armTimer();
+void PosixTerminalPort::poll() {
+  if (pending.any == 0 || state_ != kOwned) return;
+  pending.any = 0;
+  if (pending.end != 0) endBySignal(pending.end);
+  if (pending.stop != 0) stopUntilContinued();
+  if (pending.repaint != 0) {
+    pending.repaint = 0;
+    repaint();
+  }
+  if (pending.frameDue != 0) {
+    pending.frameDue = 0;
+    sendFrame();
   }
 }
 
-void PosixTerminalPort::sendFrameNow() {
-  inWrite_ = 1;
-  fence();
-  sendBuffered();
-  std::string_view frame;
-  if (frames_ != nullptr && frames_->takeFrame(frame)) sendAll(frame.data(), frame.size());
-  fence();
-  inWrite_ = 0;
-  fence();
+void PosixTerminalPort::takeOver() {
+  if (state_ != kStarted) return;
+  installTakeOverHandlers();
+  applyProgramModes();
+  state_ = kOwned;
+  armTimer();
 }
 
 void PosixTerminalPort::handOver() {
   flush();
+  if (state_ != kOwned) return;
+  poll();  // a stop or an end asked for before the command comes first
   disarmTimer();
   applyOriginalModes();
+  removeTakeOverHandlers();
   state_ = kHandedOver;
 }
 
 void PosixTerminalPort::takeBack() {
   if (state_ != kHandedOver) return;
+  pending.breakKey = 0;  // a break during the command was the command's
+  installTakeOverHandlers();
   applyProgramModes();
   state_ = kOwned;
+  armTimer();
 }
 
 void PosixTerminalPort::release() {
   flush();
-  if (!owning()) return;
-  disarmTimer();
-  applyOriginalModes();
-  removeHandlers();
+  if (state_ == kIdle || state_ == kReleased) return;
+  const int endSignal = state_ == kOwned ? static_cast<int>(pending.end) : 0;
+  if (state_ == kOwned) {
+    disarmTimer();
+    applyOriginalModes();
+    removeTakeOverHandlers();
+  }
+  sigaction(SIGINT, &savedBreak_, nullptr);
+  sigaction(SIGPIPE, &savedPipe_, nullptr);
   state_ = kReleased;
+  // A signal that came after the last poll still ends the program by itself, now that the
+  // terminal is as it was found.
+  if (endSignal != 0) {
+    setDefaultAction(endSignal);
+    unblock(endSignal);
+    raise(endSignal);
+  }
 }
 
 bool PosixTerminalPort::takeBreakRequest() {
-  if (breakRequests_ == 0) return false;
-  breakRequests_ = 0;
-  return true;
-}
-
-bool PosixTerminalPort::takeContinued() {
-  if (continued_ == 0) return false;
-  continued_ = 0;
+  poll();
+  if (pending.breakKey == 0) return false;
+  pending.breakKey = 0;
   return true;
 }
 
@@ -185,47 +208,61 @@ void PosixTerminalPort::dropWaitingKeys() {
   if (terminalFd_ >= 0) tcflush(terminalFd_, TCIFLUSH);
 }
 
-void PosixTerminalPort::onSignal(int signal) {
-  switch (signal) {
-    case SIGALRM: {
-      timerArmed_ = 0;
-      std::string_view frame;
-      if (inWrite_ != 0 || (frames_ != nullptr && !frames_->takeFrame(frame))) {
-        flushDue_ = 1;  // the program's line is in the middle: it sends at its next change
-        return;
-      }
-      sendBuffered();
-      sendAll(frame.data(), frame.size());
-      return;
-    }
-    case SIGINT:
-      // While a command runs the break key is the command's business.
-      if (state_ == kOwned) breakRequests_ = 1;
-      return;
-    case SIGCONT:
-      if (state_ == kOwned) {
-        continued_ = 1;
-        applyProgramModes();
-        if (frames_ != nullptr) {
-          const std::string_view reapply = frames_->reapplyBytes();
-          sendAll(reapply.data(), reapply.size());
-        }
-      }
-      return;
-    default:  // SIGTSTP, SIGTERM, SIGHUP, SIGQUIT: give the terminal back, then stop or end
-              // by the signal (after a stop, SIGCONT applies the program's settings again).
-      if (state_ == kOwned) {
-        const bool mayRender = inWrite_ == 0;
-        if (mayRender) sendBuffered();
-        if (frames_ != nullptr) {
-          const std::string_view restore = frames_->takeRestore(mayRender);
-          sendAll(restore.data(), restore.size());
-        }
-        applyOriginalModes();
-      }
-      actByDefault(signal);
-      return;
+std::optional<TerminalSize> PosixTerminalPort::size() const {
+  struct winsize size {};
+  if (ioctl(outputFd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return std::nullopt;
   }
+  return TerminalSize{size.ws_row, size.ws_col};
+}
+
+void PosixTerminalPort::sendFrame() {
+  sendBuffered();
+  if (frames_ == nullptr) return;
+  const std::string_view frame = frames_->takeFrame();
+  sendAll(frame.data(), frame.size());
+}
+
+void PosixTerminalPort::repaint() {
+  if (frames_ == nullptr) return;
+  frames_->repaint(size().value_or(TerminalSize{}));
+  sendFrame();
+}
+
+void PosixTerminalPort::giveBack() {
+  sendBuffered();
+  if (frames_ != nullptr) {
+    const std::string_view restore = frames_->takeRestore();
+    sendAll(restore.data(), restore.size());
+  }
+  disarmTimer();
+  applyOriginalModes();
+}
+
+void PosixTerminalPort::stopUntilContinued() {
+  pending.stop = 0;
+  giveBack();
+  // Stopped here by the signal's own action; SIGCONT goes on behind `raise`.
+  struct sigaction mine {};
+  sigaction(SIGTSTP, nullptr, &mine);
+  setDefaultAction(SIGTSTP);
+  unblock(SIGTSTP);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &mine, nullptr);
+  applyProgramModes();
+  armTimer();
+  pending.repaint = 1;  // the shell had the screen meanwhile
+}
+
+void PosixTerminalPort::endBySignal(int signal) {
+  giveBack();
+  removeTakeOverHandlers();
+  sigaction(SIGINT, &savedBreak_, nullptr);
+  state_ = kReleased;
+  setDefaultAction(signal);
+  unblock(signal);
+  raise(signal);
+  _exit(128 + signal);  // only when the signal did not end the program after all
 }
 
 void PosixTerminalPort::sendBuffered() {
@@ -248,108 +285,63 @@ void PosixTerminalPort::sendAll(const char* data, std::size_t length) {
 }
 
 void PosixTerminalPort::applyProgramModes() {
-  if (haveModes_) tcsetattr(terminalFd_, TCSANOW, &programModes_);
+  if (!haveModes_) return;
+  while (tcsetattr(terminalFd_, TCSANOW, &programModes_) != 0 && errno == EINTR) {
+  }
 }
 
 void PosixTerminalPort::applyOriginalModes() {
-  if (haveModes_) tcsetattr(terminalFd_, TCSANOW, &originalModes_);
-}
-
-void PosixTerminalPort::installHandlers() {
-  activePort.store(this);
-  struct sigaction handler {};
-  handler.sa_handler = &handleSignal;
-  sigemptyset(&handler.sa_mask);
-  for (int signal : kHandledSignals) sigaddset(&handler.sa_mask, signal);
-  for (int i = 0; i < kSignalCount; ++i) {
-    sigaction(kHandledSignals[i], nullptr, &saved_[i]);
-    // A signal the program was started to ignore (nohup, a background job) stays ignored.
-    if (saved_[i].sa_handler == SIG_IGN) continue;
-    // A read that waits for the keyboard or a pipe comes back at a break (EINTR), so that the
-    // break ends the run; every other signal lets an interrupted call go on.
-    handler.sa_flags = kHandledSignals[i] == SIGINT ? 0 : SA_RESTART;
-    sigaction(kHandledSignals[i], &handler, nullptr);
+  if (!haveModes_) return;
+  while (tcsetattr(terminalFd_, TCSANOW, &originalModes_) != 0 && errno == EINTR) {
   }
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &saved_[kPipeSlot]);
 }
 
-void PosixTerminalPort::removeHandlers() {
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kHandledSignals[i], &saved_[i], nullptr);
-  sigaction(SIGPIPE, &saved_[kPipeSlot], nullptr);
-  activePort.store(nullptr);
+void PosixTerminalPort::installTakeOverHandlers() {
+  if (takeOverHandlers_) return;
+  static_assert(std::size(kTakeOverSignals) == std::size(decltype(saved_){}));
+  for (std::size_t i = 0; i < std::size(kTakeOverSignals); ++i) {
+    installFlagHandler(kTakeOverSignals[i], saved_[i]);
+  }
+  takeOverHandlers_ = true;
+}
+
+void PosixTerminalPort::removeTakeOverHandlers() {
+  if (!takeOverHandlers_) return;
+  for (std::size_t i = 0; i < std::size(kTakeOverSignals); ++i) {
+    sigaction(kTakeOverSignals[i], &saved_[i], nullptr);
+  }
+  takeOverHandlers_ = false;
+  // What the handlers noted no longer applies: the terminal is as it was found.
+  pending.frameDue = 0;
+  pending.repaint = 0;
+  pending.stop = 0;
 }
 
 void PosixTerminalPort::armTimer() {
   struct itimerval timer {};
-  timer.it_value.tv_usec = kFlushDelayMicroseconds;
+  timer.it_value.tv_usec = kFrameIntervalMicroseconds;
+  timer.it_interval.tv_usec = kFrameIntervalMicroseconds;
   setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
 void PosixTerminalPort::disarmTimer() {
   struct itimerval off {};
   setitimer(ITIMER_REAL, &off, nullptr);
-  timerArmed_ = 0;
+  pending.frameDue = 0;
 }
 
 namespace {
 
-constexpr int kCursorReplyTimeoutMs = 500;
-// A reply that has begun when the time is up gets this much longer: its rest is on the way, and
-// left unread it would reach the shell after the run.
-constexpr int kCursorReplyGraceMs = 200;
-
-long millisecondsSince(const struct timespec& start) {
-  struct timespec now {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000;
-}
-
-// Asks the terminal where its cursor stands ("ESC [ 6 n"); the reply is "ESC [ row ; col R".
-// Bytes are read one at a time, so nothing behind the reply is taken; whatever waits before it
-// (type-ahead, other sequences) is read and dropped, however much there is.
-std::optional<CursorPosition> askCursorPosition(int fd) {
-  struct termios original {};
-  if (tcgetattr(fd, &original) != 0) return std::nullopt;
-  struct termios quiet = original;
-  quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON));
-  quiet.c_cc[VMIN] = 0;
-  quiet.c_cc[VTIME] = 0;
-  if (tcsetattr(fd, TCSANOW, &quiet) != 0) return std::nullopt;
-
-  std::optional<CursorPosition> position;
-  constexpr char kQuery[] = "\x1b[6n";
-  if (::write(fd, kQuery, sizeof kQuery - 1) == static_cast<ssize_t>(sizeof kQuery - 1)) {
-    CursorReportScanner scanner;
-    struct timespec startTime {};
-    clock_gettime(CLOCK_MONOTONIC, &startTime);
-    while (!position) {
-      const long limit = kCursorReplyTimeoutMs + (scanner.inReply() ? kCursorReplyGraceMs : 0);
-      const long elapsed = millisecondsSince(startTime);
-      if (elapsed >= limit) break;
-      struct pollfd waitFor {
-        fd, POLLIN, 0
-      };
-      const int ready = poll(&waitFor, 1, static_cast<int>(limit - elapsed));
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) break;
-      char c = 0;
-      const ssize_t n = ::read(fd, &c, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      position = scanner.feed(c);
-    }
-  }
-  tcsetattr(fd, TCSANOW, &original);
-  return position;
+// A terminal that cannot move its cursor gets the plain log.
+bool terminalIsDumb() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strcmp(term, "dumb") == 0;
 }
 
 }  // namespace
 
 PosixScreen::PosixScreen() {
-  isTerminal_ = isatty(STDOUT_FILENO) == 1;
+  isTerminal_ = isatty(STDOUT_FILENO) == 1 && !terminalIsDumb();
   if (!isTerminal_) {
     port_ = std::make_unique<PosixTerminalPort>(STDOUT_FILENO);
     backend_ = std::make_unique<PlainLogScreen>(*port_);
@@ -360,31 +352,24 @@ PosixScreen::PosixScreen() {
     width_ = static_cast<int16_t>(std::min<int>(size.ws_col, INT16_MAX));
   }
   // A job in the background of its terminal may write to it but not change its modes (that would
-  // stop it with SIGTTOU), so it neither asks for the cursor nor turns echo off.
+  // stop it with SIGTTOU), so it leaves echo alone. The modes belong to the terminal that
+  // standard output shows.
   const bool foreground = tcgetpgrp(STDOUT_FILENO) == getpgrp();
-  const int tty = foreground ? open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
-  if (tty >= 0) {
-    if (std::optional<CursorPosition> position = askCursorPosition(tty)) {
-      startCursor_.row = std::min<int16_t>(position->row, kScreenRows);
-      startCursor_.column = std::min<int16_t>(position->column, width_);
-    }
-    close(tty);
-  }
-  // The modes belong to the terminal that standard output shows.
   port_ = std::make_unique<PosixTerminalPort>(STDOUT_FILENO, foreground ? STDOUT_FILENO : -1);
   backend_ = std::make_unique<VtScreen>(*port_, width_);
 }
 
 PosixScreen::~PosixScreen() {
-  if (port_->owning() && isTerminal_) port_->write(VtScreen::kSignalRestore);
+  if (port_->owning() && isTerminal_) {
+    const std::string_view restore = static_cast<VtScreen&>(*backend_).takeRestore();
+    port_->write(restore);
+  }
   port_.reset();  // gives the modes and the signals back
 }
 
 void PosixScreen::start() {
   if (isTerminal_) {
-    VtScreen& vt = static_cast<VtScreen&>(*backend_);
-    port_->start(&vt);
-    vt.start();
+    port_->start(static_cast<VtScreen*>(backend_.get()));
   } else {
     port_->start();
   }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "textio/console/console.h"
@@ -19,10 +20,13 @@ namespace callstats {
 /// The write call the port makes; tests make it fail or be interrupted.
 using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t count);
 
-/// The terminal port over file descriptors. Output is buffered; it is sent at `flush`, when the
-/// buffer is full, and at the latest 50 ms after the first byte or change was queued (a one-shot
-/// SIGALRM timer while the port is started). A failed write is dropped; EINTR is retried.
-/// Only one port can be started at a time: the signal handlers serve the started one.
+/// The terminal port over file descriptors. Output is buffered and sent at `flush`, when the
+/// buffer is full, and at the first `poll` after the frame timer ran out (every 50 ms while the
+/// terminal is taken over). A failed write is dropped; EINTR is retried.
+///
+/// The signal handlers only set flags; `poll` acts on them from the program's own line. None of
+/// the handled signals restarts an interrupted call, so a read that waits (the keyboard, a pipe)
+/// comes back and the file layer polls. Only one port can be started at a time.
 class PosixTerminalPort : public TerminalPort {
  public:
   /// Output to `outputFd`. `terminalFd` is the terminal whose modes the port changes (echo off,
@@ -33,40 +37,43 @@ class PosixTerminalPort : public TerminalPort {
   PosixTerminalPort(const PosixTerminalPort&) = delete;
   PosixTerminalPort& operator=(const PosixTerminalPort&) = delete;
 
-  /// Takes over: terminal modes, signal handlers (SIGINT → break request, and a blocking read
-  /// it interrupts comes back; SIGTERM, SIGHUP and SIGQUIT give the terminal back and then end
-  /// the program by the signal; SIGTSTP gives it back, SIGCONT applies the program's settings
-  /// again; SIGPIPE ignored). `frames`, when given, is asked for the changes to send when the
-  /// timer runs out, and for the bytes that give the terminal back at a stop or an end by a
-  /// signal.
+  /// Starts: the break key (SIGINT) becomes a break request and SIGPIPE is ignored; the terminal
+  /// itself is not touched yet. `frames`, when given, is asked for the changes to send when a
+  /// frame is due, for a repaint after a resize or a continue, and for the bytes that give the
+  /// terminal back before a stop or an end by a signal.
   void start(FrameSource* frames = nullptr);
-  /// True between start and release.
+  /// True from `takeOver` to `release`, hand-overs included.
   bool owning() const { return state_ == kOwned || state_ == kHandedOver; }
 
   void write(std::string_view bytes) override;
   void flush() override;
-  void changesPending() override;
+  void poll() override;
+  /// The program's modes, then SIGTERM, SIGHUP and SIGQUIT (give the terminal back, then end by
+  /// the signal), SIGTSTP (give it back, stop, take it again), SIGCONT and SIGWINCH (repaint)
+  /// and the frame timer. Handlers come first, so no signal finds the modes changed without one.
+  void takeOver() override;
   void handOver() override;
   void takeBack() override;
   void release() override;
   bool takeBreakRequest() override;
   void dropWaitingKeys() override;
-  bool takeContinued() override;
-
-  /// Called from the signal handlers only.
-  void onSignal(int signal);
+  std::optional<TerminalSize> size() const override;
 
  private:
-  enum State : int { kIdle, kOwned, kHandedOver, kReleased };
+  enum State : int { kIdle, kStarted, kOwned, kHandedOver, kReleased };
 
   void sendBuffered();
-  /// The queued bytes, then the frame source's changes (from the program's line).
-  void sendFrameNow();
+  void sendFrame();
+  void repaint();
+  /// The queued bytes, the frame source's restore bytes and the modes as they were found.
+  void giveBack();
+  void stopUntilContinued();
+  [[noreturn]] void endBySignal(int signal);
   void sendAll(const char* data, std::size_t length);
   void applyProgramModes();
   void applyOriginalModes();
-  void installHandlers();
-  void removeHandlers();
+  void installTakeOverHandlers();
+  void removeTakeOverHandlers();
   void armTimer();
   void disarmTimer();
 
@@ -79,41 +86,35 @@ class PosixTerminalPort : public TerminalPort {
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   FrameSource* frames_ = nullptr;
-  volatile sig_atomic_t state_ = kIdle;
-  volatile sig_atomic_t inWrite_ = 0;
-  volatile sig_atomic_t flushDue_ = 0;
-  volatile sig_atomic_t timerArmed_ = 0;
-  volatile sig_atomic_t breakRequests_ = 0;
-  volatile sig_atomic_t continued_ = 0;
-  struct sigaction saved_[8]{};
+  State state_ = kIdle;
+  bool takeOverHandlers_ = false;
+  struct sigaction savedBreak_ {};
+  struct sigaction savedPipe_ {};
+  struct sigaction saved_[7]{};
 };
 
 /// The program's screen: standard output as a terminal (VtScreen) or as a log (PlainLogScreen).
 class PosixScreen {
  public:
-  /// Looks at standard output: a terminal gives a VtScreen, anything else a PlainLogScreen.
-  /// Learns W (the terminal's width, 80 otherwise) and the start cursor (asked of the terminal
-  /// through /dev/tty with a short timeout; row 1, column 1 otherwise). Touches nothing on the
-  /// screen yet.
+  /// Looks at standard output: a terminal gives a VtScreen, anything else (and a terminal that
+  /// cannot move its cursor, TERM=dumb) a PlainLogScreen. Learns W (the terminal's width, 80
+  /// otherwise). Touches nothing on the screen.
   PosixScreen();
-  /// Gives the terminal back if start() ran and the back-end's finish did not.
+  /// Gives the terminal back if it was taken over and the back-end's finish did not.
   ~PosixScreen();
 
   PosixScreen(const PosixScreen&) = delete;
   PosixScreen& operator=(const PosixScreen&) = delete;
 
   int16_t width() const { return width_; }
-  CursorPosition startCursor() const { return startCursor_; }
   ScreenBackend& backend() { return *backend_; }
 
-  /// Takes over: echo off, non-canonical input, attribute reset, cursor hidden, scrolling region
-  /// rows 1 to 24, and the signal handlers of PosixTerminalPort::start.
+  /// Starts the port (the break key); the terminal is taken over at the screen's first change.
   void start();
 
  private:
   bool isTerminal_ = false;
   int16_t width_ = 80;
-  CursorPosition startCursor_;
   std::unique_ptr<PosixTerminalPort> port_;
   std::unique_ptr<ScreenBackend> backend_;
 };

@@ -32,7 +32,8 @@ std::size_t forwardLength(int n) { return n == 1 ? 3 : 3 + digitCount(n); }
 
 }  // namespace
 
-VtFrame::VtFrame(int16_t width) : width_(std::max<int16_t>(width, 1)) {
+VtFrame::VtFrame(int16_t width)
+    : width_(std::max<int16_t>(width, 1)), visibleRows_(kScreenRows), visibleColumns_(width_) {
   const std::size_t cells = static_cast<std::size_t>(kScreenRows) * width_;
   target_.reset(new uint16_t[cells]);
   shown_.reset(new uint16_t[cells]);
@@ -74,6 +75,21 @@ void VtFrame::forget() {
   pendingScrolls_ = 0;
   cursorKnown_ = false;
   dirty_ = false;
+}
+
+void VtFrame::setTerminalSize(int rows, int columns) {
+  visibleRows_ = static_cast<int16_t>(std::clamp<int>(rows, 1, kScreenRows));
+  visibleColumns_ = static_cast<int16_t>(std::clamp<int>(columns, 1, width_));
+}
+
+void VtFrame::terminalCleared() {
+  const std::size_t cells = static_cast<std::size_t>(kScreenRows) * width_;
+  std::fill_n(shown_.get(), cells, kBlank);
+  // What others left there is gone: those cells are blanks now, known like the program's own.
+  std::replace(target_.get(), target_.get() + cells, kUnknown, kBlank);
+  pendingScrolls_ = 0;  // the target holds the scrolls already; the rows are drawn
+  cursorKnown_ = false;
+  dirty_ = true;
 }
 
 int VtFrame::targetCell(int16_t row, int16_t column) const {
@@ -146,6 +162,12 @@ void VtFrame::moveTo(int16_t row, int16_t column) {
 }
 
 void VtFrame::sendScrolls() {
+  if (!regionFits()) {
+    // No region to scroll: the terminal keeps showing the rows unmoved, and the rows are written
+    // where they differ from it.
+    pendingScrolls_ = 0;
+    return;
+  }
   // A line feed on the region's last row scrolls rows 1 to 24 and keeps the column.
   char sequence[kMaxMove];
   append({sequence, cursorTo(sequence, kScrollingRows, 1)});
@@ -166,7 +188,7 @@ void VtFrame::eraseRowWhenCheaper(int16_t row) {
   // cells that already show right. Only a row whose every cell is known may be erased.
   std::size_t blanksSaved = 0;
   std::size_t rewriteCost = 0;
-  for (int16_t c = 1; c <= width_; ++c) {
+  for (int16_t c = 1; c <= visibleColumns_; ++c) {
     const uint16_t want = target_[index(row, c)];
     if (want == kUnknown) return;
     const uint16_t has = shown_[index(row, c)];
@@ -185,15 +207,15 @@ void VtFrame::eraseRowWhenCheaper(int16_t row) {
 void VtFrame::renderRow(int16_t row) {
   eraseRowWhenCheaper(row);
   const std::size_t first = index(row, 1);
-  for (int16_t c = 1; c <= width_; ++c) {
+  for (int16_t c = 1; c <= visibleColumns_; ++c) {
     const uint16_t want = target_[first + static_cast<std::size_t>(c - 1)];
     uint16_t& has = shown_[first + static_cast<std::size_t>(c - 1)];
     if (want == kUnknown || want == has) continue;
     moveTo(row, c);
     append(cp437Glyph(static_cast<uint8_t>(want)));
     has = want;
-    if (column_ == width_) {
-      cursorKnown_ = false;  // the terminal waits to wrap: the next cell positions it
+    if (column_ == visibleColumns_) {
+      cursorKnown_ = false;  // the terminal may wait to wrap: the next cell positions it
     } else {
       ++column_;
     }
@@ -206,7 +228,7 @@ std::string_view VtFrame::render(std::string_view before, std::string_view after
   if (!before.empty()) cursorKnown_ = false;
   if (dirty_) {
     if (pendingScrolls_ > 0) sendScrolls();
-    for (int16_t row = 1; row <= kScreenRows; ++row) renderRow(row);
+    for (int16_t row = 1; row <= visibleRows_; ++row) renderRow(row);
     dirty_ = false;
   }
   append(after);

@@ -16,8 +16,9 @@ namespace callstats {
 /// turns mostly blank, and a scroll of rows 1 to 24 (the scrolling region) as a real scroll, so
 /// that what other programs left on the screen moves with it.
 ///
-/// Rendering allocates nothing (a buffer reserved at construction), so it may run in a signal
-/// handler.
+/// The terminal may be smaller than the console (a resize): only the cells inside it are
+/// written, and scrolls become rewrites when the scrolling region does not fit. Rendering
+/// allocates nothing (a buffer reserved at construction).
 class VtFrame {
  public:
   /// `width` is W, at least 1.
@@ -36,6 +37,13 @@ class VtFrame {
   void forget();
   /// The terminal's cursor has moved without the renderer (a hand-over sequence).
   void cursorUnknown() { cursorKnown_ = false; }
+  /// The terminal now has `rows` rows and `columns` columns; cells beyond them are not written.
+  void setTerminalSize(int rows, int columns);
+  /// The terminal has just been cleared whole: every cell shows a blank (the cells nothing of
+  /// the program touched included), and the next render draws every cell that is not one.
+  void terminalCleared();
+  /// True when the terminal has room for the scrolling region (rows 1 to 24).
+  bool regionFits() const { return visibleRows_ >= kRegionRows; }
 
   /// True when `render` has something to send.
   bool dirty() const { return dirty_; }
@@ -51,6 +59,7 @@ class VtFrame {
 
  private:
   static constexpr uint16_t kUnknown = 0x100;
+  static constexpr int16_t kRegionRows = 24;
 
   std::size_t index(int16_t row, int16_t column) const {
     return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) +
@@ -63,6 +72,9 @@ class VtFrame {
   void eraseRowWhenCheaper(int16_t row);
 
   int16_t width_;
+  // The part of the console that the terminal shows.
+  int16_t visibleRows_;
+  int16_t visibleColumns_;
   std::unique_ptr<uint16_t[]> target_;
   std::unique_ptr<uint16_t[]> shown_;
   int pendingScrolls_ = 0;

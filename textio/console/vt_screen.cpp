@@ -1,9 +1,10 @@
 // VT/xterm sequences for the console: the take-over, the frames of changes, the hand-overs.
 #include "textio/console/vt_screen.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cstring>
+#include <string>
+
+#include "textio/console/cp437.h"
 
 namespace callstats {
 
@@ -11,108 +12,69 @@ namespace {
 
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kWholeScreenRegion = "\x1b[r";  // homes the cursor
-constexpr int kMaxDigits = 5;
-
-void fence() { std::atomic_signal_fence(std::memory_order_seq_cst); }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// Attribute reset, cursor hidden, whole screen as the region, the display cleared.
+constexpr std::string_view kClearAll = "\x1b[0m\x1b[?25l\x1b[r\x1b[H\x1b[2J";
+constexpr std::string_view kRegion = "\x1b[1;24r";  // homes the cursor
+// The program's settings without the region (a terminal too short for it).
+constexpr std::string_view kSettings = "\x1b[0m\x1b[?25l";
+constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
-std::optional<CursorPosition> CursorReportScanner::feed(char c) {
-  if (c == '\x1b') {  // a new sequence begins, whatever came before
-    state_ = State::kEscape;
-    return std::nullopt;
-  }
-  switch (state_) {
-    case State::kIdle:
-      return std::nullopt;
-    case State::kEscape:
-      state_ = c == '[' ? State::kRow : State::kIdle;
-      digits_ = 0;
-      row_ = 0;
-      return std::nullopt;
-    case State::kRow:
-      if (isDigit(c) && digits_ < kMaxDigits) {
-        row_ = row_ * 10 + (c - '0');
-        ++digits_;
-      } else if (c == ';' && digits_ > 0) {
-        state_ = State::kColumn;
-        digits_ = 0;
-        column_ = 0;
-      } else {
-        state_ = State::kIdle;
-      }
-      return std::nullopt;
-    case State::kColumn:
-      if (isDigit(c) && digits_ < kMaxDigits) {
-        column_ = column_ * 10 + (c - '0');
-        ++digits_;
-        return std::nullopt;
-      }
-      state_ = State::kIdle;
-      if (c != 'R' || digits_ == 0 || row_ < 1 || column_ < 1) return std::nullopt;
-      return CursorPosition{static_cast<int16_t>(std::min(row_, 32767)),
-                            static_cast<int16_t>(std::min(column_, 32767))};
-  }
-  return std::nullopt;
-}
-
-std::optional<CursorPosition> parseCursorReport(std::string_view reply) {
-  CursorReportScanner scanner;
-  for (char c : reply) {
-    if (std::optional<CursorPosition> position = scanner.feed(c)) return position;
-  }
-  return std::nullopt;
-}
-
 VtScreen::VtScreen(TerminalPort& port, int16_t width) : port_(port), frame_(width) {}
 
-void VtScreen::enter() {
-  busy_ = 1;
-  fence();
-  // Stopped and continued meanwhile: the shell had the screen, as a command has it.
-  if (port_.takeContinued()) frame_.forget();
+void VtScreen::prepareRepaint(TerminalSize size) {
+  frame_.setTerminalSize(size.rows, size.columns);
+  frame_.terminalCleared();
+  std::memcpy(repaint_, kClearAll.data(), kClearAll.size());
+  repaintLength_ = kClearAll.size();
+  if (frame_.regionFits()) {
+    std::memcpy(repaint_ + repaintLength_, kRegion.data(), kRegion.size());
+    repaintLength_ += kRegion.size();
+  }
 }
 
-void VtScreen::leave() {
-  fence();
-  busy_ = 0;
-  fence();
+void VtScreen::takeOver() {
+  if (state_ != State::kPlain) return;
+  port_.flush();  // the plain text written so far goes first
+  port_.takeOver();
+  prepareRepaint(port_.size().value_or(TerminalSize{kScreenRows, frame_.width()}));
+  state_ = State::kOwned;
 }
 
-void VtScreen::queueFrame(std::string_view before, std::string_view after) {
-  enter();
+void VtScreen::queueFrame(std::string_view after) {
+  const std::string_view before(repaint_, repaintLength_);
+  repaintLength_ = 0;
   port_.write(frame_.render(before, after));
-  leave();
 }
 
-void VtScreen::start() {
-  queueFrame(kTakeOver, {});
-  port_.flush();
-}
-
-void VtScreen::sendChanges() { queueFrame({}, {}); }
+void VtScreen::sendChanges() { queueFrame(); }
 
 void VtScreen::cellsWritten(int16_t row, int16_t column, std::string_view chars) {
-  enter();
+  if (state_ == State::kPlain) {
+    std::string glyphs;
+    appendCp437Glyphs(glyphs, chars);
+    port_.write(glyphs);
+    return;
+  }
   frame_.put(row, column, chars);
-  leave();
-  port_.changesPending();
+  port_.poll();
+}
+
+void VtScreen::lineEnded() {
+  if (state_ == State::kPlain) port_.write(kLineEnd);
 }
 
 void VtScreen::scrolled() {
-  enter();
+  if (state_ == State::kPlain) return;  // the line end scrolled the terminal itself
   frame_.scroll();
-  leave();
-  port_.changesPending();
+  port_.poll();
 }
 
 void VtScreen::cleared() {
-  enter();
+  takeOver();
   frame_.clear();
-  leave();
-  port_.changesPending();
+  port_.poll();
 }
 
 void VtScreen::beep() { port_.write("\a"); }
@@ -128,45 +90,55 @@ std::size_t VtScreen::giveBackSequence(char* out, CursorPosition cursor) {
 }
 
 void VtScreen::beforeCommand(const Console& console) {
-  char giveBack[32];
-  queueFrame({}, {giveBack, giveBackSequence(giveBack, console.cursor())});
+  if (state_ == State::kOwned) {
+    char giveBack[32];
+    queueFrame({giveBack, giveBackSequence(giveBack, console.cursor())});
+    state_ = State::kCommand;
+  }
   port_.flush();
   port_.handOver();
 }
 
 void VtScreen::afterCommand() {
   port_.takeBack();
+  if (state_ != State::kCommand) return;
+  state_ = State::kOwned;
   // What the command left on the screen stays; the program's cells are drawn again only where it
-  // writes them again, and the next cell written positions the cursor.
-  enter();
+  // writes them again, and the next cell written positions the cursor. The terminal may have been
+  // resized meanwhile.
+  if (const std::optional<TerminalSize> size = port_.size()) {
+    frame_.setTerminalSize(size->rows, size->columns);
+  }
   frame_.forget();
-  leave();
-  queueFrame(kTakeOver, {});
+  queueFrame(frame_.regionFits() ? kTakeBack : kSettings);
 }
 
 void VtScreen::finish(const Console& console) {
-  char giveBack[32];
-  queueFrame({}, {giveBack, giveBackSequence(giveBack, console.cursor())});
+  if (state_ == State::kOwned) {
+    char giveBack[32];
+    queueFrame({giveBack, giveBackSequence(giveBack, console.cursor())});
+  }
+  state_ = State::kDone;
   port_.flush();
   port_.release();
 }
 
-bool VtScreen::takeFrame(std::string_view& bytes) {
-  if (busy_ != 0) return false;
-  enter();
-  bytes = frame_.render();
-  leave();
-  return true;
+std::string_view VtScreen::takeFrame() {
+  const std::string_view before(repaint_, repaintLength_);
+  repaintLength_ = 0;
+  return frame_.render(before, {});
 }
 
-std::string_view VtScreen::takeRestore(bool mayRender) {
-  std::string_view tail = kSignalRestore;
-  if (console_ != nullptr) tail = {restore_, giveBackSequence(restore_, console_->cursor())};
-  if (!mayRender || busy_ != 0) return tail;
-  enter();
-  const std::string_view bytes = frame_.render({}, tail);
-  leave();
-  return bytes;
+std::string_view VtScreen::takeRestore() {
+  if (state_ != State::kOwned) return {};
+  const CursorPosition cursor = console_ != nullptr ? console_->cursor() : CursorPosition{};
+  const std::string_view before(repaint_, repaintLength_);
+  repaintLength_ = 0;
+  return frame_.render(before, {restore_, giveBackSequence(restore_, cursor)});
+}
+
+void VtScreen::repaint(TerminalSize size) {
+  if (state_ == State::kOwned) prepareRepaint(size);
 }
 
 }  // namespace callstats

@@ -1,9 +1,8 @@
 // The screen on a VT/xterm terminal: rows 1 to 25 of the console are rows 1 to 25 of the terminal.
 #pragma once
 
-#include <csignal>
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "textio/console/console.h"
@@ -13,55 +12,30 @@
 
 namespace callstats {
 
-/// Finds a terminal's reply "ESC [ row ; column R" to the question "ESC [ 6 n" in the bytes that
-/// come in after it, byte by byte, whatever comes before it (keys typed meanwhile, other
-/// sequences). Row and column are 1 to 5 digits and at least 1.
-class CursorReportScanner {
- public:
-  /// Takes the next byte; gives the position when it completes a well-formed reply.
-  std::optional<CursorPosition> feed(char c);
-  /// True while the bytes taken last may be the start of a reply.
-  bool inReply() const { return state_ != State::kIdle; }
-
- private:
-  enum class State : uint8_t { kIdle, kEscape, kRow, kColumn };
-  State state_ = State::kIdle;
-  int digits_ = 0;
-  int row_ = 0;
-  int column_ = 0;
-};
-
-/// The first well-formed reply in `reply` (see CursorReportScanner). Nothing when there is none.
-std::optional<CursorPosition> parseCursorReport(std::string_view reply);
-
-/// Shows the console on a terminal with the common VT/xterm sequences and UTF-8 glyphs. Rows 1 to
-/// 24 are the terminal's scrolling region, so a scroll leaves row 25 alone; the cursor is hidden
-/// and the attribute reset (light grey on black) while the program runs. The console's changes
-/// are collected and sent as frames (only the cells that differ from what the terminal shows):
-/// when the port's timer runs out, before a command and at the end.
+/// Shows the console on a terminal with the common VT/xterm sequences and UTF-8 glyphs.
+///
+/// Until the console first clears the screen, the terminal is left as it was found: what the
+/// console writes then (only an error message can be written so early) goes to the terminal's
+/// own cursor as plain text, a line end as CR LF, and the terminal scrolls by itself. The first
+/// clear takes the terminal over: attribute reset, cursor hidden, the whole display cleared (so
+/// a taller or wider terminal shows the console at its top left and nothing else) and rows 1 to
+/// 24 made the scrolling region, so a scroll leaves row 25 alone. From then on the console's
+/// changes are collected and sent as frames (only the cells that differ from what the terminal
+/// shows): when a frame is due, before a command and at the end. A resize or a continue after a
+/// stop repaints the whole screen.
 class VtScreen : public ScreenBackend, public FrameSource {
  public:
-  /// Restores the terminal's region and cursor without moving the cursor (the program's screen
-  /// given back without a console).
-  static constexpr std::string_view kSignalRestore =
-      "\x1b"
-      "7\x1b[r\x1b"
-      "8\x1b[?25h";
-  /// The program's settings: attribute reset, cursor hidden, rows 1 to 24 as the scrolling
-  /// region (which homes the cursor).
-  static constexpr std::string_view kTakeOver = "\x1b[0m\x1b[?25l\x1b[1;24r";
-  /// The program's settings again after a stop, without moving the cursor.
-  static constexpr std::string_view kSignalReapply =
-      "\x1b[0m\x1b[?25l\x1b"
-      "7\x1b[1;24r\x1b"
-      "8";
+  /// The program's settings again after a command: attribute reset, cursor hidden, the region
+  /// (which homes the cursor). What the command left on the screen stays.
+  static constexpr std::string_view kTakeBack = "\x1b[0m\x1b[?25l\x1b[1;24r";
 
   VtScreen(TerminalPort& port, int16_t width);
 
-  /// Takes over the terminal: the attribute, the scrolling region and the hidden cursor; nothing
-  /// else on the screen changes.
-  void start();
-  /// Sends the changes collected so far now (the port's timer does this during a run).
+  /// Takes the terminal over now (the first clear does it otherwise).
+  void takeOver();
+  /// True once the terminal is taken over.
+  bool tookOver() const { return state_ != State::kPlain; }
+  /// Sends the changes collected so far now (a due frame does this during a run).
   void sendChanges();
 
   void attach(const Console* console) override { console_ = console; }
@@ -69,34 +43,39 @@ class VtScreen : public ScreenBackend, public FrameSource {
     if (console_ == console) console_ = nullptr;
   }
   void cellsWritten(int16_t row, int16_t column, std::string_view chars) override;
+  void lineEnded() override;
   void scrolled() override;
   void cleared() override;
   void beep() override;
+  void poll() override { port_.poll(); }
   bool takeBreakRequest() override { return port_.takeBreakRequest(); }
   void dropWaitingKeys() override { port_.dropWaitingKeys(); }
   void beforeCommand(const Console& console) override;
   void afterCommand() override;
   void finish(const Console& console) override;
 
-  bool takeFrame(std::string_view& bytes) override;
-  std::string_view takeRestore(bool mayRender) override;
-  std::string_view reapplyBytes() const override { return kSignalReapply; }
+  std::string_view takeFrame() override;
+  std::string_view takeRestore() override;
+  void repaint(TerminalSize size) override;
 
  private:
-  // The frame is changed only between enter and leave; a signal handler that finds it busy
-  // leaves it alone.
-  void enter();
-  void leave();
-  /// Renders the changes between `before` and `after` and queues them, all while busy, so that no
-  /// frame from a signal handler can overtake them.
-  void queueFrame(std::string_view before, std::string_view after);
+  enum class State : uint8_t { kPlain, kOwned, kCommand, kDone };
+
+  /// Renders the changes between the pending repaint bytes and `before`, and `after`, and queues
+  /// them.
+  void queueFrame(std::string_view after = {});
   /// Region reset, cursor shown at `cursor`, into `out` (room for 32 bytes).
   static std::size_t giveBackSequence(char* out, CursorPosition cursor);
+  /// Prepares a full repaint for a terminal of `size`: the bytes that clear it and set the
+  /// program's settings go first in the next frame.
+  void prepareRepaint(TerminalSize size);
 
   TerminalPort& port_;
   VtFrame frame_;
   const Console* console_ = nullptr;
-  volatile sig_atomic_t busy_ = 0;
+  State state_ = State::kPlain;
+  char repaint_[48] = {};
+  std::size_t repaintLength_ = 0;
   char restore_[32] = {};
 };
 

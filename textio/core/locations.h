@@ -21,6 +21,7 @@ inline constexpr Location kHomeCursor = 21;          // cursor to row 1, column 
 inline constexpr Location kRunClear = 30;            // run "CLS" through COMSPEC
 inline constexpr Location kRunType = 31;             // run "TYPE " and the bulletin through COMSPEC
 inline constexpr Location kTypeCommandText = 32;     // join "TYPE " and the bulletin's path
+inline constexpr Location kUnforeseenFailure = 33;   // a failure without a location of its own
 
 // Scanning the caller log (40-59).
 inline constexpr Location kLogOpen = 40;             // open the caller log

@@ -240,6 +240,7 @@ bool FileTable::refill(Entry& e, Location loc) {
   e.position = 0;
   e.blockLength = 0;
   ++e.blocksFilled;
+  if (blockHook_) blockHook_();
   while (!e.dataEnded) {
     std::size_t want = e.blockSize;
     if (e.unreadSize != kUnknownSize && e.unreadSize < static_cast<int64_t>(want)) {

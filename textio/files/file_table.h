@@ -45,6 +45,9 @@ class FileTable {
   /// ends the run (by throwing) when a break is pending, and the read is made again when it
   /// returns. Without one, the file's data ends at the interrupted read.
   void setBreakCheck(std::function<void()> check) { breakCheck_ = std::move(check); }
+  /// Called before every block read, so that the screen keeps up (frames, a resize, a stop)
+  /// during a long read that shows nothing. It must not end the run on a break.
+  void setBlockHook(std::function<void()> hook) { blockHook_ = std::move(hook); }
 
   void openInput(int16_t fileNumber, const Text& name, Location loc);
   void openOutput(int16_t fileNumber, const Text& name, Location loc);
@@ -134,6 +137,7 @@ class FileTable {
   std::function<void(std::string_view)> screen_;
   std::size_t readBlockSize_ = kReadBlockSize;
   std::function<void()> breakCheck_;
+  std::function<void()> blockHook_;
 };
 
 }  // namespace callstats

@@ -155,7 +155,7 @@ std::string terminalBytes(const std::vector<ShowItem>& items, CursorPosition sta
                           bool batch) {
   BreakAtTestPort port(breakAt);
   VtScreen screen(port, kWidth);
-  screen.start();
+  screen.takeOver();
   Console console(screen, kWidth, {1, 1});
   console.moveCursor(start.row, start.column, loc::kProgressCursor);
   try {

@@ -47,13 +47,11 @@ class RecordingPort : public TerminalPort {
     return pressed;
   }
   void dropWaitingKeys() override { output.append("<drop keys>"); }
-  bool takeContinued() override { return std::exchange(continued, false); }
 
   /// The output since the last call.
   std::string take() { return std::exchange(output, {}); }
 
   bool breakPressed = false;
-  bool continued = false;
   std::string output;
 };
 

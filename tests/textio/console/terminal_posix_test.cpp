@@ -3,13 +3,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "textio/console/vt_screen.h"
@@ -98,16 +103,28 @@ TEST(PosixTerminalPortTest, OutputWaitsForFlushBeforeStart) {
   EXPECT_EQ(readAvailable(pipe.readFd, 1000), "Program too big");
 }
 
-TEST(PosixTerminalPortTest, StartedPortSendsPendingOutputWithoutAFlush) {
+// The frame timer's handler only notes that a frame is due: the queued bytes go at the program's
+// next poll, never from the handler, however many ticks pass.
+TEST(PosixTerminalPortTest, QueuedOutputGoesAtThePollAfterTheFrameTimer) {
   Pipe pipe;
   PosixTerminalPort port(pipe.writeFd);
   port.start();
+  port.takeOver();
   port.write("Calls: ");
   port.write(" 17 ");
-  // Nothing more is written: the timer sends it (within 50 ms; the bound here is generous).
-  EXPECT_EQ(readUntil(pipe.readFd, "17 "), "Calls:  17 ");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(readAvailable(pipe.readFd, 10), "") << "sent by a signal handler";
+  port.poll();
+  EXPECT_EQ(readAvailable(pipe.readFd, 1000), "Calls:  17 ");
   port.write("more");
-  EXPECT_EQ(readUntil(pipe.readFd, "more"), "more");
+  port.poll();  // the next frame is not due yet
+  std::string got = readAvailable(pipe.readFd, 10);
+  for (int round = 0; round < 100 && got.empty(); ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    port.poll();
+    got = readAvailable(pipe.readFd, 10);
+  }
+  EXPECT_EQ(got, "more");
   port.release();
 }
 
@@ -199,6 +216,9 @@ TEST(PosixTerminalPortTest, BreakKeyIsABreakRequestOnlyWhileTheProgramRuns) {
   port.start();
   EXPECT_FALSE(port.takeBreakRequest());
   raise(SIGINT);
+  EXPECT_TRUE(port.takeBreakRequest()) << "a break before the take-over counts too";
+  port.takeOver();
+  raise(SIGINT);
   EXPECT_TRUE(port.takeBreakRequest());
   EXPECT_FALSE(port.takeBreakRequest());  // once per press
   port.handOver();
@@ -209,19 +229,27 @@ TEST(PosixTerminalPortTest, BreakKeyIsABreakRequestOnlyWhileTheProgramRuns) {
   EXPECT_EQ(currentHandler(SIGINT), before);
 }
 
-TEST(PosixTerminalPortTest, TerminalModesAroundCommandsAndAtTheEnd) {
+// Start installs only the break key's handler; the other signals get theirs at the take-over,
+// before the modes change, and lose them for a command and at the end.
+TEST(PosixTerminalPortTest, TerminalModesAndHandlersAroundCommandsAndAtTheEnd) {
   Pty pty;
   ASSERT_GE(pty.slave, 0);
   ASSERT_TRUE(pty.echo());
+  const sighandler_t termBefore = currentHandler(SIGTERM);
   {
     PosixTerminalPort port(pty.slave, pty.slave);
     EXPECT_TRUE(pty.echo()) << "the constructor touches nothing";
     port.start();
+    EXPECT_TRUE(pty.echo()) << "start touches nothing";
+    EXPECT_EQ(currentHandler(SIGTERM), termBefore);
+    port.takeOver();
     EXPECT_FALSE(pty.echo());
     EXPECT_FALSE(pty.canonical());
+    EXPECT_NE(currentHandler(SIGTERM), termBefore);
     port.handOver();
     EXPECT_TRUE(pty.echo());
     EXPECT_TRUE(pty.canonical());
+    EXPECT_EQ(currentHandler(SIGTERM), termBefore);
     port.takeBack();
     EXPECT_FALSE(pty.echo());
     // Keys typed meanwhile are dropped on request.
@@ -236,12 +264,14 @@ TEST(PosixTerminalPortTest, TerminalModesAroundCommandsAndAtTheEnd) {
   }
   EXPECT_TRUE(pty.echo());
   EXPECT_TRUE(pty.canonical());
+  EXPECT_EQ(currentHandler(SIGTERM), termBefore);
 }
 
-// The program in a child process on a pty, so that it can be stopped and ended by signals: the
-// changes not sent yet go out, then the region is undone and the cursor shown at the console's
-// cursor, wherever the last output left the terminal's cursor.
-TEST(PosixTerminalPortTest, EndBySignalShowsTheScreenAndTheCursorAtTheConsolesCursor) {
+// The program in a child process on a pty, so that it can be ended by signals. The handler only
+// notes the signal: the child goes on until it polls; then the changes not sent yet go out, the
+// region is undone, the cursor shown at the console's cursor, the modes restored, and the child
+// ends by the signal.
+TEST(PosixTerminalPortTest, EndBySignalActsAtThePollAndShowsTheCursorAtTheConsolesCursor) {
   for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal);
     Pty pty;
@@ -253,11 +283,13 @@ TEST(PosixTerminalPortTest, EndBySignalShowsTheScreenAndTheCursorAtTheConsolesCu
       VtScreen screen(port, 80);
       Console console(screen, 80, {1, 1});
       port.start(&screen);
-      screen.start();
+      screen.takeOver();
       console.moveCursor(2, 1, 1);
-      console.showText("pending");
+      console.writeCharacters("pending");
       console.moveCursor(7, 3, 1);
       raise(signal);
+      (void)!::write(pty.slave, "[after raise]", 13);
+      port.poll();
       _exit(3);  // not reached
     }
     int status = 0;
@@ -267,54 +299,98 @@ TEST(PosixTerminalPortTest, EndBySignalShowsTheScreenAndTheCursorAtTheConsolesCu
     EXPECT_TRUE(pty.echo());
     EXPECT_TRUE(pty.canonical());
     const std::string shown = readAvailable(pty.master, 500);
-    EXPECT_NE(shown.find("\x1b[2Hpending\x1b[r\x1b[7;3H\x1b[?25h"), std::string::npos) << shown;
+    const std::size_t after = shown.find("[after raise]");
+    const std::size_t restore = shown.find("\x1b[2Hpending\x1b[r\x1b[7;3H\x1b[?25h");
+    ASSERT_NE(after, std::string::npos) << shown;
+    ASSERT_NE(restore, std::string::npos) << shown;
+    EXPECT_LT(after, restore) << "the handler wrote";
   }
 }
 
 // A frame source with fixed bytes: the port's side of the signals alone.
 struct FixedFrames : FrameSource {
-  bool takeFrame(std::string_view& bytes) override {
-    if (busy) return false;
-    bytes = std::exchange(frame, {});
-    return true;
+  std::string_view takeFrame() override { return std::exchange(frame, {}); }
+  std::string_view takeRestore() override { return "<restore>"; }
+  void repaint(TerminalSize size) override {
+    repainted = size;
+    frame = "<repaint>";
   }
-  std::string_view takeRestore(bool) override { return "<restore>"; }
-  std::string_view reapplyBytes() const override { return "<reapply>"; }
   std::string_view frame;
-  bool busy = false;
+  std::optional<TerminalSize> repainted;
 };
 
-TEST(PosixTerminalPortTest, TimerSendsTheFrameSourcesChanges) {
+TEST(PosixTerminalPortTest, DueFrameSendsTheQueuedBytesThenTheFrameSourcesChanges) {
   Pipe pipe;
   FixedFrames frames;
   PosixTerminalPort port(pipe.writeFd);
   port.start(&frames);
+  port.takeOver();
   port.write("queued ");
   frames.frame = "frame";
-  port.changesPending();
-  // Nothing more is done: the timer sends the queued bytes, then the frame.
-  EXPECT_EQ(readUntil(pipe.readFd, "frame"), "queued frame");
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  port.poll();
+  EXPECT_EQ(readAvailable(pipe.readFd, 1000), "queued frame");
   port.release();
 }
 
-// The timer runs out while the screen is in the middle of a change: the frame is not lost, it goes
-// at the screen's next change.
-TEST(PosixTerminalPortTest, FrameOfABusyScreenGoesAtItsNextChange) {
-  Pipe pipe;
+// A resize is noted by its handler and repaints at the next poll, for the terminal's new size.
+TEST(PosixTerminalPortTest, ResizeRepaintsForTheNewSize) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  struct winsize size {};
+  size.ws_row = 43;
+  size.ws_col = 132;
+  ASSERT_EQ(ioctl(pty.master, TIOCSWINSZ, &size), 0);
   FixedFrames frames;
-  PosixTerminalPort port(pipe.writeFd);
+  PosixTerminalPort port(pty.slave, pty.slave);
   port.start(&frames);
-  frames.frame = "frame";
-  frames.busy = true;
-  port.changesPending();  // arms the timer
-  EXPECT_EQ(readAvailable(pipe.readFd, 200), "") << "the timer found the screen busy";
-  frames.busy = false;
-  port.changesPending();
-  EXPECT_EQ(readAvailable(pipe.readFd, 10), "frame") << "sent at once, not 50 ms later";
+  port.takeOver();
+  raise(SIGWINCH);
+  EXPECT_FALSE(frames.repainted) << "the handler repainted";
+  port.poll();
+  ASSERT_TRUE(frames.repainted);
+  EXPECT_EQ(*frames.repainted, (TerminalSize{43, 132}));
+  EXPECT_EQ(readAvailable(pty.master, 1000), "<repaint>");
   port.release();
 }
 
-TEST(PosixTerminalPortTest, StopRestoresAndContinueAppliesAgain) {
+// A signal while a read waits: no handler restarts the read, so it comes back at once and the
+// program's line acts on the signal (here: ends by it, with the modes restored).
+TEST(PosixTerminalPortTest, SignalEndsAWaitingReadAtOnce) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  Pipe nothing;  // never written
+  Pipe ready;
+  struct termios before {};
+  tcgetattr(pty.slave, &before);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PosixTerminalPort port(pty.slave, pty.slave);
+    FixedFrames frames;
+    port.start(&frames);
+    port.takeOver();
+    (void)!::write(ready.writeFd, "r", 1);
+    char c;
+    while (::read(nothing.readFd, &c, 1) < 0 && errno == EINTR) port.poll();
+    _exit(3);
+  }
+  char c;
+  ASSERT_EQ(read(ready.readFd, &c, 1), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  struct termios after {};
+  tcgetattr(pty.slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
+  EXPECT_NE(readAvailable(pty.master, 500).find("<restore>"), std::string::npos);
+}
+
+TEST(PosixTerminalPortTest, StopRestoresAndContinueRepaints) {
   Pty pty;
   ASSERT_GE(pty.slave, 0);
   Pipe toChild;
@@ -325,13 +401,17 @@ TEST(PosixTerminalPortTest, StopRestoresAndContinueAppliesAgain) {
     PosixTerminalPort port(pty.slave, pty.slave);
     FixedFrames frames;
     port.start(&frames);
+    port.takeOver();
     port.write("ready");
     port.flush();
     raise(SIGTSTP);
-    port.write(port.takeContinued() ? "back" : "no continue seen");
+    port.poll();  // gives the terminal back, stops, and repaints once continued
+    port.write("back");
     port.flush();
     char c;
-    (void)!read(toChild.readFd, &c, 1);  // until the test has looked
+    // Until the test has looked; the frame timer interrupts the wait.
+    while (read(toChild.readFd, &c, 1) < 0 && errno == EINTR) {
+    }
     port.release();
     _exit(0);
   }
@@ -345,8 +425,7 @@ TEST(PosixTerminalPortTest, StopRestoresAndContinueAppliesAgain) {
 
   kill(child, SIGCONT);
   const std::string after = readUntil(pty.master, "back");
-  EXPECT_NE(after.find("<reapply>"), std::string::npos) << after;
-  EXPECT_NE(after.find("back"), std::string::npos);
+  EXPECT_NE(after.find("<repaint>back"), std::string::npos) << after;
   EXPECT_FALSE(pty.echo());
   ASSERT_EQ(write(toChild.writeFd, "x", 1), 1);
   ASSERT_EQ(waitpid(child, &status, 0), child);

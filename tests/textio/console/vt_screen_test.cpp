@@ -148,6 +148,8 @@ class MiniTerminal {
       row = 1;
       column = 1;
       pendingWrap_ = false;
+    } else if (params == "2" && final == 'J') {
+      for (auto& cells : cells_) cells.assign(static_cast<std::size_t>(width_), " ");
     } else if (params == "2" && final == 'K') {
       for (auto& cell : cells_[row - 1]) cell = " ";
     } else {
@@ -187,7 +189,7 @@ class MiniTerminal {
 // VtScreen must give the same screen at every point where they are sent.
 class DirectScreen : public ScreenBackend {
  public:
-  void start() { out.append(VtScreen::kTakeOver); }
+  void start() { out.append("\x1b[0m\x1b[?25l\x1b[r\x1b[H\x1b[2J\x1b[1;24r"); }
   void cellsWritten(int16_t row, int16_t column, std::string_view chars) override {
     moveTo(row, column);
     appendCp437Glyphs(out, chars);
@@ -201,7 +203,7 @@ class DirectScreen : public ScreenBackend {
   }
   void beep() override { out.append("\a"); }
   void beforeCommand(const Console& console) override { giveBack(console); }
-  void afterCommand() override { out.append(VtScreen::kTakeOver); }
+  void afterCommand() override { out.append(VtScreen::kTakeBack); }
   void finish(const Console& console) override { giveBack(console); }
 
   std::string out;
@@ -295,7 +297,7 @@ TEST(VtScreenFrameTest, FramesShowWhatThePlainStreamShowsAfterRandomOperations) 
     Console console(
         tee, 80,
         {static_cast<int16_t>(1 + random() % 25), static_cast<int16_t>(1 + random() % 80)});
-    screen.start();
+    screen.takeOver();
     direct.start();
     const auto compare = [&](const char* where, int step) {
       framed.feed(port.take());
@@ -358,19 +360,44 @@ TEST(VtScreenFrameTest, FramesShowWhatThePlainStreamShowsAfterRandomOperations) 
 
 class VtScreenTest : public ::testing::Test {
  protected:
+  // Takes the terminal over and drops what that sends.
+  void start() {
+    screen.takeOver();
+    screen.sendChanges();
+    port.take();
+  }
+
   RecordingPort port;
   VtScreen screen{port, 80};
   Console console{screen, 80, {1, 1}};
 };
 
-TEST_F(VtScreenTest, StartResetsTheAttributeHidesTheCursorAndSetsTheScrollingRegion) {
-  screen.start();
-  EXPECT_EQ(port.take(), "\x1b[0m\x1b[?25l\x1b[1;24r<flush>");
+constexpr std::string_view kTakeOverBytes = "\x1b[0m\x1b[?25l\x1b[r\x1b[H\x1b[2J\x1b[1;24r";
+
+// Until the first clear the terminal is left alone: an early error message goes to the
+// terminal's own cursor as plain text, its line end as CR LF, and nothing is taken over.
+TEST_F(VtScreenTest, BeforeTheFirstClearTextGoesPlainToTheTerminalsCursor) {
+  console.showLineEnd();
+  console.writeCharacters("Error 53  at pgm-ctr: 10 ");
+  EXPECT_FALSE(screen.tookOver());
+  screen.finish(console);
+  EXPECT_EQ(port.take(), "\r\nError 53  at pgm-ctr: 10 <flush><release>");
+}
+
+TEST_F(VtScreenTest, FirstClearTakesOverAndClearsTheWholeDisplay) {
+  console.writeCharacters("Program too big");  // plain, before the clear
+  console.clearScreen();
+  EXPECT_TRUE(screen.tookOver());
+  console.showText("Processing CALLERS.LOG");
+  screen.sendChanges();
+  // Attribute reset, cursor hidden, region reset, display cleared, region 1 to 24; the clear
+  // itself then costs nothing.
+  EXPECT_EQ(port.take(), "Program too big<flush>" + std::string(kTakeOverBytes) +
+                             "\x1b[1HProcessing CALLERS.LOG");
 }
 
 TEST_F(VtScreenTest, ChangesWaitForTheFrameAndGoAsGlyphs) {
-  screen.start();
-  port.take();
+  start();
   console.moveCursor(3, 5, kAnyLoc);
   console.showText("A\x01");
   console.showText("\xB0");  // goes on where the last one ended: no positioning
@@ -386,7 +413,7 @@ TEST_F(VtScreenTest, ChangesWaitForTheFrameAndGoAsGlyphs) {
 // Many progress lines between two frames: only the cells that differ from the last frame go,
 // with a short move over unchanged cells or a write of them where that is shorter.
 TEST_F(VtScreenTest, ProgressLinesSendOnlyTheCellsThatDiffer) {
-  screen.start();
+  start();
   const auto progress = [&](int16_t call, int16_t minute) {
     console.moveCursor(2, 1, kAnyLoc);
     console.showText("Processing Call #");
@@ -398,15 +425,15 @@ TEST_F(VtScreenTest, ProgressLinesSendOnlyTheCellsThatDiffer) {
     console.showNumber(minute);
     console.showLineEnd();
   };
-  port.take();
   progress(1, 5);
   screen.sendChanges();
-  EXPECT_EQ(port.take(), "\x1b[2HProcessing Call # 1  Call at : 9 : 5 ");
+  // The trailing blank is not sent: the take-over cleared the display.
+  EXPECT_EQ(port.take(), "\x1b[2HProcessing Call # 1  Call at : 9 : 5");
   for (int16_t call = 2; call <= 500; ++call) progress(call, 5);
   progress(501, 7);
   screen.sendChanges();
   // "# 1  Call at : 9 : 5" became "# 501  Call at : 9 : 7": from column 19 on the line moved.
-  EXPECT_EQ(port.take(), "\x1b[2;19H501  Call at : 9 : 7 ");
+  EXPECT_EQ(port.take(), "\x1b[2;19H501  Call at : 9 : 7");
   progress(502, 7);
   screen.sendChanges();
   EXPECT_EQ(port.take(), "\x1b[2;21H2");
@@ -418,22 +445,8 @@ TEST_F(VtScreenTest, ProgressLinesSendOnlyTheCellsThatDiffer) {
   EXPECT_EQ(port.take(), "\x1b[2;19H614") << "one unchanged cell is written again, not skipped";
 }
 
-TEST_F(VtScreenTest, AfterAStopEverythingOnTheScreenIsTheShells) {
-  screen.start();
-  console.moveCursor(2, 1, kAnyLoc);
-  console.showText("Processing Call #");
-  screen.sendChanges();
-  port.take();
-  port.continued = true;  // stopped with Ctrl+Z, then continued: the shell moved the cursor
-  console.showNumber(12);
-  console.showText(" ");
-  screen.sendChanges();
-  // Only what was written after is sent, behind a cursor position; nothing is repainted.
-  EXPECT_EQ(port.take(), "\x1b[2;18H 12  ");
-}
-
 TEST_F(VtScreenTest, ScrollIsARealScrollOfTheRegion) {
-  screen.start();
+  start();
   console.moveCursor(24, 1, kAnyLoc);
   console.showText("bottom");
   screen.sendChanges();
@@ -448,13 +461,10 @@ TEST_F(VtScreenTest, ScrollIsARealScrollOfTheRegion) {
 }
 
 TEST_F(VtScreenTest, ClearErasesTheRowsThatShowSomething) {
-  screen.start();
-  port.take();
+  start();
   console.clearScreen();
   screen.sendChanges();
-  std::string erased;
-  for (int row = 1; row <= 25; ++row) erased += "\x1b[" + std::to_string(row) + "H\x1b[2K";
-  EXPECT_EQ(port.take(), erased) << "the screen held what others left: all erased";
+  EXPECT_EQ(port.take(), "") << "the take-over cleared the display already";
   console.moveCursor(4, 1, kAnyLoc);
   console.showText("row four, long enough to be erased rather than overwritten");
   screen.sendChanges();
@@ -466,10 +476,9 @@ TEST_F(VtScreenTest, ClearErasesTheRowsThatShowSomething) {
 }
 
 TEST_F(VtScreenTest, CommandHandOverAndTakeBack) {
-  screen.start();
+  start();
   console.moveCursor(3, 7, kAnyLoc);
   console.showText("abc");
-  port.take();
   screen.beforeCommand(console);
   // The changes, region undone, cursor shown at the console's cursor, all sent, the hand-over.
   EXPECT_EQ(port.take(), "\x1b[3;7Habc\x1b[r\x1b[3;10H\x1b[?25h<flush><hand over>");
@@ -483,81 +492,64 @@ TEST_F(VtScreenTest, CommandHandOverAndTakeBack) {
 }
 
 TEST_F(VtScreenTest, FinishShowsTheCursorAtTheConsoleCursor) {
-  screen.start();
+  start();
   console.moveCursor(20, 1, kAnyLoc);
   console.showText("PROCESSING COMPLETE - CREATING BULLETIN");
   console.showLineEnd();
-  port.take();
   screen.finish(console);
   EXPECT_EQ(
       port.take(),
       "\x1b[20HPROCESSING COMPLETE - CREATING BULLETIN\x1b[r\x1b[21H\x1b[?25h<flush><release>");
 }
 
-// What a signal handler sends before the program stops or ends by the signal.
+// What the port sends before the program stops or ends by a signal.
 TEST_F(VtScreenTest, RestoreSendsTheChangesAndPutsTheCursorAtTheConsoleCursor) {
-  screen.start();
+  start();
   console.moveCursor(2, 1, kAnyLoc);
   console.showText("Call");
   console.moveCursor(9, 4, kAnyLoc);
+  EXPECT_EQ(screen.takeRestore(), "\x1b[2HCall\x1b[r\x1b[9;4H\x1b[?25h");
+  EXPECT_EQ(screen.takeFrame(), "") << "the restore sent the changes";
+}
+
+// A continue after a stop or a resize: the display is cleared and every cell the program wrote
+// is drawn again; only what fits a smaller terminal is written, and without room for the
+// scrolling region a scroll is written as rows, not sent as a line feed.
+TEST_F(VtScreenTest, RepaintDrawsEverythingThatFitsTheTerminal) {
+  start();
+  console.moveCursor(2, 1, kAnyLoc);
+  console.showText("Processing Call # 7 ");
+  console.moveCursor(25, 1, kAnyLoc);
+  console.showText("row 25");
+  screen.sendChanges();
   port.take();
-  EXPECT_EQ(screen.takeRestore(false), "\x1b[r\x1b[9;4H\x1b[?25h") << "changes held back";
-  EXPECT_EQ(screen.takeRestore(true), "\x1b[2HCall\x1b[r\x1b[9;4H\x1b[?25h");
-  std::string_view frame;
-  EXPECT_TRUE(screen.takeFrame(frame));
-  EXPECT_EQ(frame, "") << "the restore sent the changes";
+
+  screen.repaint({25, 80});
+  EXPECT_EQ(screen.takeFrame(),
+            std::string(kTakeOverBytes) + "\x1b[2HProcessing Call # 7\x1b[25Hrow 25");
+
+  screen.repaint({20, 12});  // narrower than the line, too short for rows 1 to 24
+  EXPECT_EQ(screen.takeFrame(), "\x1b[0m\x1b[?25l\x1b[r\x1b[H\x1b[2J\x1b[2HProcessing C");
+  console.moveCursor(24, 1, kAnyLoc);
+  console.showLineEnd();  // rows 1 to 24 scroll: row 2's text moves to row 1
+  EXPECT_EQ(screen.takeFrame(), "\x1b[1HProcessing C\x1b[2H" + std::string(12, ' '));
+
+  screen.repaint({43, 132});  // taller and wider: the console at the top left, nothing else
+  EXPECT_EQ(screen.takeFrame(),
+            std::string(kTakeOverBytes) + "\x1b[1HProcessing Call # 7\x1b[25Hrow 25");
 }
 
-TEST_F(VtScreenTest, WriteBeforeStartReachesTheTerminalAtFinish) {
-  // The start check writes its message before the screen is taken over.
-  MiniTerminal terminal(80);
-  Console early(screen, 80, {5, 3});
-  early.writeCharacters("Program too big to fit in memory");
-  screen.finish(early);
-  terminal.feed(port.take());
-  EXPECT_EQ(terminal.problems, std::vector<std::string>{});
-  EXPECT_EQ(terminal.glyph(5, 3), "P");
-  EXPECT_EQ(terminal.row, 5);
-  EXPECT_EQ(terminal.column, 35);
-  EXPECT_TRUE(terminal.cursorVisible);
-}
-
-TEST(ParseCursorReportTest, Replies) {
-  struct Case {
-    std::string reply;
-    std::optional<CursorPosition> position;
-  };
-  const std::vector<Case> cases = {
-      {"\x1b[12;40R", CursorPosition{12, 40}},
-      {"\x1b[1;1R", CursorPosition{1, 1}},
-      {"ab\x1b[3;7R", CursorPosition{3, 7}},               // typed keys before the reply
-      {"\x1b[A\x1b[30;200R", CursorPosition{30, 200}},     // an arrow key, then the reply
-      {"\x1b[12;4\x1b[5;6R", CursorPosition{5, 6}},        // a broken sequence, then the reply
-      {"7R\x1b[2;3Rjunk\x1b[4;5R", CursorPosition{2, 3}},  // the first reply counts
-      {"\x1b[12;40", std::nullopt},
-      {"\x1b[;40R", std::nullopt},
-      {"\x1b[0;1R", std::nullopt},
-      {"\x1b[12R", std::nullopt},
-      {"\x1b[12;R", std::nullopt},
-      {"\x1b 12;4R", std::nullopt},
-      {"", std::nullopt},
-      {"\x1b[123456;1R", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.reply));
-    EXPECT_EQ(parseCursorReport(c.reply), c.position);
-  }
-}
-
-TEST(CursorReportScannerTest, TellsWhileAReplyHasBegun) {
-  CursorReportScanner scanner;
-  for (char c : std::string("aaaa")) EXPECT_FALSE(scanner.feed(c));
-  EXPECT_FALSE(scanner.inReply());
-  for (char c : std::string("\x1b[7;")) EXPECT_FALSE(scanner.feed(c));
-  EXPECT_TRUE(scanner.inReply());
-  EXPECT_FALSE(scanner.feed('7'));
-  EXPECT_EQ(scanner.feed('R'), (CursorPosition{7, 7}));
-  EXPECT_FALSE(scanner.inReply());
+// The terminal is narrower than the console: a cell in its last column may leave it waiting to
+// wrap, so the next cell is positioned rather than written behind it.
+TEST_F(VtScreenTest, NarrowTerminalsLastColumnPositionsTheNextCell) {
+  start();
+  screen.repaint({25, 5});
+  screen.takeFrame();
+  console.moveCursor(3, 1, kAnyLoc);
+  console.showText("abcdefgh");
+  console.moveCursor(4, 1, kAnyLoc);
+  console.showText("z");
+  EXPECT_EQ(screen.takeFrame(), "\x1b[3Habcde\x1b[4Hz");
 }
 
 }  // namespace
