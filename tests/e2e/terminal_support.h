@@ -102,26 +102,37 @@ inline std::string commandOutput(const std::string& command) {
 
 inline bool tmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
-/// A tmux server of its own (its own socket) with one 80x25 window.
+/// A tmux server of its own (its own socket) with one window, 80x25 unless said otherwise. The
+/// server and the pane run in a UTF-8 locale, whatever the test's own environment is.
 class TmuxSession {
  public:
-  /// Starts `shellCommand` in an 80x25 pane, in `directory`.
+  /// Starts `shellCommand` in a pane of `columns` x `rows`, in `directory`.
   TmuxSession(const std::string& name, const std::string& shellCommand,
-              const std::filesystem::path& directory)
+              const std::filesystem::path& directory, int columns = 80, int rows = 25)
       : socket_("callstats-" + name + "-" + std::to_string(getpid())),
-        config_(directory / "tmux.conf") {
+        config_(directory / "tmux.conf"),
+        rows_(rows) {
     std::ofstream(config_) << "set -g status off\n";
-    std::system(("env -u TMUX tmux -L " + socket_ + " -f " + shellQuoted(config_.string()) +
-                 " new-session -d -x 80 -y 25 -c " + shellQuoted(directory.string()) + " " +
+    std::system((tmux() + " -f " + shellQuoted(config_.string()) + " new-session -d -x " +
+                 std::to_string(columns) + " -y " + std::to_string(rows) +
+                 " -e LC_ALL=C.UTF-8 -c " + shellQuoted(directory.string()) + " " +
                  shellQuoted(shellCommand))
                     .c_str());
   }
+
+  /// Makes the window `columns` x `rows`, as a user dragging its border does.
+  void resize(int columns, int rows) {
+    std::system((tmux() + " resize-window -t 0 -x " + std::to_string(columns) + " -y " +
+                 std::to_string(rows))
+                    .c_str());
+    rows_ = rows;
+  }
   ~TmuxSession() {
     // The server leaves its socket file behind: it goes too.
-    std::string path = commandOutput("env -u TMUX tmux -L " + socket_ +
-                                     " display-message -p -t 0 '#{socket_path}' 2>/dev/null");
+    std::string path =
+        commandOutput(tmux() + " display-message -p -t 0 '#{socket_path}' 2>/dev/null");
     while (!path.empty() && path.back() == '\n') path.pop_back();
-    std::system(("env -u TMUX tmux -L " + socket_ + " kill-server 2>/dev/null").c_str());
+    std::system((tmux() + " kill-server 2>/dev/null").c_str());
     if (!path.empty()) {
       std::error_code ignored;
       std::filesystem::remove(path, ignored);
@@ -130,16 +141,16 @@ class TmuxSession {
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
-  /// The 25 rows of the pane, each without trailing blanks; with `attributes`, the escape
+  /// The rows of the pane, each without trailing blanks; with `attributes`, the escape
   /// sequences of the cells' attributes and colours stand in the text.
   std::vector<std::string> rows(bool attributes = false) const {
-    const std::string text = commandOutput("env -u TMUX tmux -L " + socket_ + " capture-pane -p " +
-                                           (attributes ? "-e " : "") + "-t 0");
-    return paneRows(text);
+    const std::string text =
+        commandOutput(tmux() + " capture-pane -p " + (attributes ? "-e " : "") + "-t 0");
+    return paneRows(text, rows_);
   }
 
-  /// The 25 rows of a `tmux capture-pane -p` output, each without trailing blanks.
-  static std::vector<std::string> paneRows(const std::string& text) {
+  /// The `count` rows of a `tmux capture-pane -p` output, each without trailing blanks.
+  static std::vector<std::string> paneRows(const std::string& text, int count = 25) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -150,21 +161,20 @@ class TmuxSession {
       lines.push_back(line);
       start = end + 1;
     }
-    lines.resize(25);
+    lines.resize(static_cast<std::size_t>(count));
     return lines;
   }
 
   /// The process id of the pane's program.
   std::string panePid() const {
-    std::string pid =
-        commandOutput("env -u TMUX tmux -L " + socket_ + " display-message -p -t 0 '#{pane_pid}'");
+    std::string pid = commandOutput(tmux() + " display-message -p -t 0 '#{pane_pid}'");
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
     return pid;
   }
 
   /// The pane's cursor as "row,column" (counted from 1) and whether it is shown ("1" or "0").
   std::string cursor() const {
-    std::string reply = commandOutput("env -u TMUX tmux -L " + socket_ +
+    std::string reply = commandOutput(tmux() +
                                       " display-message -p -t 0 "
                                       "'#{cursor_y} #{cursor_x} #{cursor_flag}'");
     int y = 0;
@@ -176,7 +186,7 @@ class TmuxSession {
   }
 
   void sendKeys(const std::string& keys) const {
-    std::system(("env -u TMUX tmux -L " + socket_ + " send-keys -t 0 " + keys).c_str());
+    std::system((tmux() + " send-keys -t 0 " + keys).c_str());
   }
 
   /// Waits up to 10 seconds until `file` exists.
@@ -189,8 +199,11 @@ class TmuxSession {
   }
 
  private:
+  std::string tmux() const { return "env -u TMUX LC_ALL=C.UTF-8 tmux -L " + socket_; }
+
   std::string socket_;
   std::filesystem::path config_;
+  int rows_;
 };
 
 }  // namespace callstats::testing
