@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,9 +51,12 @@ class RecordingLauncher : public ProcessLauncher {
   std::vector<Call> calls;
   OsStatus result = OsStatus::ok();
   std::vector<std::string>* events = nullptr;
+  // Thrown instead of running a command, when set.
+  std::function<void()> fault;
 
   OsStatus runAndWait(const std::string& program, const std::vector<std::string>& arguments,
                       const std::vector<std::string>&) override {
+    if (fault) fault();
     calls.push_back({program, arguments});
     if (events != nullptr) events->push_back("command");
     return result;
@@ -190,6 +196,31 @@ TEST_F(ProgramTest, ReportedErrorsGiveTheirCodeAsExitStatus) {
     EXPECT_EQ(fs.openHandles(), 0u);
     EXPECT_TRUE(launcher.calls.empty());
     EXPECT_FALSE(fs.files.contains("SYSOP.RPT"));
+  }
+}
+
+// Anything the program did not foresee (out of memory in a container, any other exception) is
+// reported as an internal error with a location of its own, and the end steps still run: the
+// screen is given back at the console's cursor, no file stays open.
+TEST_F(ProgramTest, UnforeseenFailureIsAnInternalErrorWithTheEndSteps) {
+  const std::vector<std::function<void()>> faults = {
+      [] { throw std::bad_alloc(); },
+      [] { throw std::runtime_error("unforeseen"); },
+      [] { throw 42; },
+  };
+  for (std::size_t i = 0; i < faults.size(); ++i) {
+    SCOPED_TRACE(i);
+    screen = RecordingScreen{};
+    launcher.fault = faults[i];
+    EXPECT_EQ(run(), errc::kInternalError);
+    EXPECT_EQ(row(3), padded("PROCESSING COMPLETE - CREATING BULLETIN"));
+    const std::string message =
+        "Error 51  at pgm-ctr: " + std::to_string(loc::kUnforeseenFailure) + " ";
+    EXPECT_EQ(row(5), padded(message));
+    EXPECT_EQ(screen.finalCursor, (CursorPosition{5, static_cast<int16_t>(message.size() + 1)}));
+    EXPECT_EQ(screen.events.back(), "finish");
+    EXPECT_EQ(fs.openHandles(), 0u);
+    EXPECT_FALSE(fs.files["BULLETIN.TXT"].empty()) << "the reports were written before";
   }
 }
 
