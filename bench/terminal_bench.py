@@ -4,8 +4,8 @@
 Two figures, both on the dense log (32,000 entries in 3 MB, most lines entries):
 
   bytes  the bytes callstats sends to an 80x25 terminal during a whole run: the program runs
-         on a pty of that size whose other side this script reads, counts and answers (the
-         cursor question at start gets "ESC [ 1 ; 1 R");
+         on a pty of that size whose other side this script reads and counts (a build that
+         asks where the cursor stands gets "ESC [ 1 ; 1 R", so such builds compare too);
   time   the time of a whole run into an 80x25 tmux pane against the same run with standard
          output on /dev/null: alternating pairs, each run timed inside its own environment by
          a small wrapper, medians of both and of the per-pair differences.
