@@ -38,8 +38,7 @@ void writeAll(int fd, std::string_view bytes) {
 class StandardStreams : public callstats::ShellOutput {
  public:
   StandardStreams()
-      : terminal_(isatty(STDOUT_FILENO) == 1),
-        clears_(terminal_ && !callstats::terminalIsDumb()) {}
+      : terminal_(isatty(STDOUT_FILENO) == 1), clears_(terminal_ && !callstats::terminalIsDumb()) {}
 
   void out(std::string_view bytes) override { writeAll(STDOUT_FILENO, bytes); }
   void error(std::string_view message) override {

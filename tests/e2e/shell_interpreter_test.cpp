@@ -25,21 +25,28 @@ const std::string kShell = CALLSTATS_SHELL_BINARY;
 
 // A bulletin with bars of each kind (shade, block) and single and double box lines.
 std::string goldenBulletin() {
-  return readBytes(std::string(CALLSTATS_SOURCE_DIR) + "/tests/reports/golden/peak_100_bulletin.txt");
+  return readBytes(std::string(CALLSTATS_SOURCE_DIR) +
+                   "/tests/reports/golden/peak_100_bulletin.txt");
 }
 
 // The bulletin as a terminal without these glyphs shows it: the stand-ins of its box pieces,
 // shade and block, one character each.
 std::string withStandIns(const std::string& bulletin) {
-  std::string shown;
-  for (const char c : bulletin) {
-    switch (static_cast<unsigned char>(c)) {
-      case 0xB2: shown.push_back(':'); break;  // ▓
-      case 0xB3: shown.push_back('|'); break;  // │
-      case 0xC4: case 0xCD: shown.push_back('-'); break;  // ─ ═
-      case 0xBE: case 0xBF: case 0xD4: case 0xDA: shown.push_back('+'); break;  // ╛ ┐ ╘ ┌
-      case 0xDB: shown.push_back('#'); break;  // █
-      default: shown.push_back(c);
+  struct StandIn {
+    unsigned char code;
+    char shown;
+  };
+  constexpr StandIn kStandIns[] = {
+      {0xB2, ':'},                                         // ▓
+      {0xB3, '|'},                                         // │
+      {0xC4, '-'}, {0xCD, '-'},                            // ─ ═
+      {0xBE, '+'}, {0xBF, '+'}, {0xD4, '+'}, {0xDA, '+'},  // ╛ ┐ ╘ ┌
+      {0xDB, '#'},                                         // █
+  };
+  std::string shown = bulletin;
+  for (char& c : shown) {
+    for (const StandIn& s : kStandIns) {
+      if (static_cast<unsigned char>(c) == s.code) c = s.shown;
     }
   }
   return shown;

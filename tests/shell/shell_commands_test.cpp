@@ -34,8 +34,9 @@ class CapturedOutput : public ShellOutput {
 TEST(ShellTypeTest, ControlCodesPassThroughInEveryGlyphSet) {
   const std::string file("\xC9\xCD\xBB\a\b\t\r\n\x01\x0B\x0C\x1B\x7F\x82\xDB", 15);
   const GlyphSet standIns = GlyphSet::asciiStandIns();
-  const GlyphSet latin1 = GlyphSet::singleByte(
-      [](std::string_view glyph) { return glyph == "é" ? 0xE9 : glyph == "╔" ? 0x9B : -1; });
+  const GlyphSet latin1 = GlyphSet::singleByte([](std::string_view glyph) {
+    return glyph == "é" ? 0xE9 : glyph == "╔" ? 0x9B : -1;
+  });
   struct Case {
     const char* name;
     const GlyphSet& glyphs;

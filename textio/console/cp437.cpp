@@ -65,7 +65,9 @@ void appendGlyphs(std::string& out, std::string_view text, const GlyphOf& glyphO
 }
 
 // A byte a terminal takes as a control code: C0, DEL and C1.
-bool isControlByte(int byte) { return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F); }
+bool isControlByte(int byte) {
+  return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F);
+}
 
 }  // namespace
 

@@ -26,9 +26,12 @@ struct LookResult {
 };
 
 struct Environment {
-  std::vector<std::pair<const char*, const char*>> set;  // everything else of the locale unset
-  const char* ctypeBefore = nullptr;  // a LC_CTYPE the process had chosen itself
-  bool lookTwice = false;             // LC_ALL=C.UTF-8 set between two looks
+  // The locale's variables that are set; the others are unset.
+  std::vector<std::pair<const char*, const char*>> set;
+  // A LC_CTYPE the process had chosen itself before the look.
+  const char* ctypeBefore = nullptr;
+  // Looks again after setting LC_ALL=C.UTF-8.
+  bool lookTwice = false;
 };
 
 void writeAll(int fd, const std::string& bytes) {
@@ -218,13 +221,13 @@ TEST(GlyphSetForCodesetTest, BytesOfTheC1RangeAreNeverUsed) {
     std::string shown;
   };
   const Case cases[] = {
-      {"KOI8-R", 0xCD, "\xA0"},   // ═ is 0xA0 in KOI8-R
-      {"KOI8-R", 0xC4, "-"},      // ─ is 0x80
-      {"KOI8-R", 0xDB, "#"},      // █ is 0x8D
-      {"KOI8-R", 0xF8, "o"},      // ° is 0x9C
-      {"IBM437", 0xC9, "\xC9"},   // the code page itself
-      {"IBM437", 0x82, "e"},      // é is 0x82
-      {"IBM437", 0x01, "o"},      // ☺ would be 0x01
+      {"KOI8-R", 0xCD, "\xA0"},  // ═ is 0xA0 in KOI8-R
+      {"KOI8-R", 0xC4, "-"},     // ─ is 0x80
+      {"KOI8-R", 0xDB, "#"},     // █ is 0x8D
+      {"KOI8-R", 0xF8, "o"},     // ° is 0x9C
+      {"IBM437", 0xC9, "\xC9"},  // the code page itself
+      {"IBM437", 0x82, "e"},     // é is 0x82
+      {"IBM437", 0x01, "o"},     // ☺ would be 0x01
       {"ISO-8859-15", 0x82, "\xE9"},
       {"ISO-8859-15", 0xAB, "?"},  // ½ is 0xBD in Latin-1; Latin-9 has none
   };

@@ -154,9 +154,9 @@ TEST(Cp437StandInTest, AccentedLettersStandAsTheirBaseLetter) {
     }
     const std::string plain(out, sizeof out - outLeft);
     const bool isLetters = !plain.empty() && plain.size() <= 2 &&
-                           plain.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
-                                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZ") ==
-                               std::string::npos;
+                           plain.find_first_not_of(
+                               "abcdefghijklmnopqrstuvwxyz"
+                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
     if (!isLetters) continue;
     ++letters;
     EXPECT_EQ(cp437StandIn(static_cast<uint8_t>(code)), plain[0]) << code << " " << plain;
@@ -198,23 +198,22 @@ TEST(GlyphSetTest, AsciiStandInsGiveOneCharacterPerCode) {
 TEST(GlyphSetTest, SingleByteTakesOnlyBytesATerminalShows) {
   struct Case {
     uint8_t code;
-    int offered;         // what the set says it has for the code's glyph
-    std::string shown;   // what the glyph set writes
+    int offered;        // what the set says it has for the code's glyph
+    std::string shown;  // what the glyph set writes
   };
   const Case cases[] = {
       {0xB0, 0xB0, "\xB0"}, {0xDB, 0xFF, "\xFF"},  // taken
-      {0xDB, 0xA0, "\xA0"}, {0x82, 0x20, " "},      // the lowest bytes taken
-      {0xDB, 0x7E, "~"},                             // an ASCII byte of the set
-      {0xDB, -1, "#"},       {0x82, 0x1F, "e"},      // none; a C0 byte
-      {0xC4, 0x7F, "-"},     {0xB3, 0x80, "|"},      // DEL, C1
-      {0xC9, 0x9F, "+"},     {0xE0, 0x0A, "a"},      // C1, a line feed
-      {0x9C, 256, "L"},                              // not a byte
+      {0xDB, 0xA0, "\xA0"}, {0x82, 0x20, " "},     // the lowest bytes taken
+      {0xDB, 0x7E, "~"},                           // an ASCII byte of the set
+      {0xDB, -1, "#"},      {0x82, 0x1F, "e"},     // none; a C0 byte
+      {0xC4, 0x7F, "-"},    {0xB3, 0x80, "|"},     // DEL, C1
+      {0xC9, 0x9F, "+"},    {0xE0, 0x0A, "a"},     // C1, a line feed
+      {0x9C, 256, "L"},                            // not a byte
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.code});
-    const GlyphSet set = GlyphSet::singleByte([&](std::string_view glyph) {
-      return glyph == cp437Glyph(c.code) ? c.offered : -1;
-    });
+    const GlyphSet set = GlyphSet::singleByte(
+        [&](std::string_view glyph) { return glyph == cp437Glyph(c.code) ? c.offered : -1; });
     EXPECT_EQ(set.glyph(c.code), c.shown);
     EXPECT_FALSE(set.isUtf8());
   }
@@ -232,8 +231,8 @@ TEST(GlyphSetTest, SingleByteTakesOnlyBytesATerminalShows) {
 TEST(GlyphSetTest, SingleByteFromIconvLatin1) {
   iconv_t converter = iconv_open("ISO-8859-1", "UTF-8");
   ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
-  const GlyphSet set = GlyphSet::singleByte(
-      [&](std::string_view glyph) { return iconvByte(converter, glyph); });
+  const GlyphSet set =
+      GlyphSet::singleByte([&](std::string_view glyph) { return iconvByte(converter, glyph); });
   iconv_close(converter);
   int latin1 = 0;
   for (int code = 0; code < 256; ++code) {
@@ -247,9 +246,9 @@ TEST(GlyphSetTest, SingleByteFromIconvLatin1) {
   EXPECT_EQ(set.glyph(0x82), "\xE9");  // é
   EXPECT_EQ(set.glyph(0x9A), "\xDC");  // Ü
   EXPECT_EQ(set.glyph(0xFF), "\xA0");  // the no-break space
-  EXPECT_EQ(set.glyph(0xDB), "#");      // █
-  EXPECT_EQ(set.glyph(0xC9), "+");      // ╔
-  EXPECT_EQ(set.glyph(0x01), "o");      // ☺
+  EXPECT_EQ(set.glyph(0xDB), "#");     // █
+  EXPECT_EQ(set.glyph(0xC9), "+");     // ╔
+  EXPECT_EQ(set.glyph(0x01), "o");     // ☺
   EXPECT_GT(latin1, 40);
   std::string out;
   set.append(out, "\xC9\xCD Caf\x82 \xDB\xB1");
@@ -258,8 +257,8 @@ TEST(GlyphSetTest, SingleByteFromIconvLatin1) {
 
 // Views point into the set they come from: a copy or a move outlives its source.
 TEST(GlyphSetTest, CopiesAndMovesKeepTheirOwnGlyphs) {
-  auto source = std::make_unique<GlyphSet>(GlyphSet::singleByte(
-      [](std::string_view glyph) { return glyph == "é" ? 0xE9 : -1; }));
+  auto source = std::make_unique<GlyphSet>(
+      GlyphSet::singleByte([](std::string_view glyph) { return glyph == "é" ? 0xE9 : -1; }));
   GlyphSet copy = *source;
   GlyphSet moved = std::move(*source);
   GlyphSet assigned = GlyphSet::asciiStandIns();
