@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "textio/console/cp437.h"
 #include "textio/core/text.h"
 
 namespace callstats {
@@ -30,6 +29,7 @@ ShellResult typeFile(std::string_view name, FileSystem& files, ShellOutput& outp
     return ShellResult::kFailed;
   }
   ShellResult result = ShellResult::kDone;
+  const GlyphSet& glyphs = output.typedGlyphs();
   std::array<char, 64 * 1024> buffer;
   std::string converted;
   for (;;) {
@@ -43,7 +43,7 @@ ShellResult typeFile(std::string_view name, FileSystem& files, ShellOutput& outp
     std::string_view bytes(buffer.data(), got);
     const std::size_t end = bytes.find(kEndOfData);
     converted.clear();
-    appendTypedText(converted, bytes.substr(0, end));
+    appendTypedText(converted, bytes.substr(0, end), glyphs);
     output.out(converted);
     if (end != std::string_view::npos) break;
   }
@@ -53,15 +53,15 @@ ShellResult typeFile(std::string_view name, FileSystem& files, ShellOutput& outp
 
 }  // namespace
 
-void appendTypedText(std::string& out, std::string_view bytes) {
+void appendTypedText(std::string& out, std::string_view bytes, const GlyphSet& glyphs) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (!isScreenControl(static_cast<unsigned char>(bytes[i]))) continue;
-    appendCp437Glyphs(out, bytes.substr(start, i - start));
+    glyphs.append(out, bytes.substr(start, i - start));
     out.push_back(bytes[i]);
     start = i + 1;
   }
-  appendCp437Glyphs(out, bytes.substr(start));
+  glyphs.append(out, bytes.substr(start));
 }
 
 ShellResult runShellCommand(std::string_view line, FileSystem& files, ShellOutput& output) {
@@ -75,7 +75,7 @@ ShellResult runShellCommand(std::string_view line, FileSystem& files, ShellOutpu
 
   if (verb.empty()) return ShellResult::kDone;
   if (equalIgnoringAsciiCase(verb, "CLS") && restBlank) {
-    if (output.outputIsTerminal()) output.out(kClearTerminal);
+    if (output.canClearScreen()) output.out(kClearTerminal);
     return ShellResult::kDone;
   }
   if (equalIgnoringAsciiCase(verb, "EXIT") && restBlank) return ShellResult::kExit;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/console/cp437.h"
 #include "textio/files/file_system.h"
 
 namespace callstats {
@@ -16,8 +17,11 @@ class ShellOutput {
   virtual void out(std::string_view bytes) = 0;
   /// A message for standard error (one line, without its line end).
   virtual void error(std::string_view message) = 0;
-  /// Whether standard output is a terminal (CLS clears only a terminal).
-  virtual bool outputIsTerminal() const = 0;
+  /// Whether CLS can clear standard output: a terminal that moves its cursor (not a log, not
+  /// TERM=dumb).
+  virtual bool canClearScreen() const = 0;
+  /// The glyphs TYPE writes: the terminal's own character set on a terminal, UTF-8 in a log.
+  virtual const GlyphSet& typedGlyphs() = 0;
 };
 
 enum class ShellResult { kDone, kFailed, kExit };
@@ -27,8 +31,8 @@ enum class ShellResult { kDone, kFailed, kExit };
 /// of the program's file layer.
 ShellResult runShellCommand(std::string_view line, FileSystem& files, ShellOutput& output);
 
-/// TYPE's conversion: the glyphs of the code page 437 bytes as UTF-8, with the codes a PC screen
-/// acts on (bell, backspace, tab, line feed, carriage return) passed through as they are.
-void appendTypedText(std::string& out, std::string_view bytes);
+/// TYPE's conversion: the glyphs of the code page 437 bytes in `glyphs`, with the codes a PC
+/// screen acts on (bell, backspace, tab, line feed, carriage return) passed through as they are.
+void appendTypedText(std::string& out, std::string_view bytes, const GlyphSet& glyphs);
 
 }  // namespace callstats

@@ -2,7 +2,11 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -72,6 +76,69 @@ inline ProgramRun runProgram(const std::vector<std::string>& argv, const std::st
   std::filesystem::remove(inPath);
   std::filesystem::remove(outPath);
   std::filesystem::remove(errPath);
+  return run;
+}
+
+/// Runs `argv` with a pty as standard output and standard error (in raw mode, so the bytes arrive
+/// as written), standard input from /dev/null and exactly `environment`; `out` is what reached
+/// the terminal. The pty is read while the program runs, so no output size can block it.
+inline ProgramRun runOnPty(const std::vector<std::string>& argv,
+                           const std::vector<std::string>& environment) {
+  ProgramRun run;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return run;
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  if (slave < 0) {
+    close(master);
+    return run;
+  }
+  struct termios modes {};
+  tcgetattr(slave, &modes);
+  cfmakeraw(&modes);
+  tcsetattr(slave, TCSANOW, &modes);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> env;
+  for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+  env.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    close(master);
+    execve(args[0], args.data(), env.data());
+    _exit(127);
+  }
+  close(slave);
+  bool exited = false;
+  int status = 0;
+  constexpr int kIdleLimit = 500;  // polls of 20 ms
+  int idle = 0;
+  while (idle < kIdleLimit) {
+    struct pollfd p {
+      master, POLLIN, 0
+    };
+    if (poll(&p, 1, 20) > 0) {
+      char buffer[4096];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;  // EIO: the program has closed the terminal
+      run.out.append(buffer, static_cast<std::size_t>(n));
+      idle = 0;
+      continue;
+    }
+    if (exited) break;  // exited and nothing more to read
+    exited = child > 0 && waitpid(child, &status, WNOHANG) == child;
+    if (!exited) ++idle;
+  }
+  if (!exited && child > 0) {
+    if (idle >= kIdleLimit) kill(child, SIGKILL);  // silent for 10 s: it fails on its status
+    exited = waitpid(child, &status, 0) == child;
+  }
+  if (exited && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  close(master);
   return run;
 }
 
