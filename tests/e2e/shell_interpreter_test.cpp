@@ -52,21 +52,6 @@ std::string withStandIns(const std::string& bulletin) {
   return shown;
 }
 
-// An installed Latin-1 locale, if there is one.
-std::optional<std::string> latin1Locale() {
-  std::string list = testing::commandOutput("locale -a 2>/dev/null");
-  std::size_t start = 0;
-  for (std::size_t end; (end = list.find('\n', start)) != std::string::npos; start = end + 1) {
-    const std::string name = list.substr(start, end - start);
-    std::string folded;
-    for (const char c : name) {
-      if (c != '-' && c != '_') folded.push_back(static_cast<char>(std::tolower(c)));
-    }
-    if (folded.size() >= 8 && folded.compare(folded.size() - 8, 8, "iso88591") == 0) return name;
-  }
-  return std::nullopt;
-}
-
 bool hasByteFrom0x80(const std::string& bytes) {
   for (const char c : bytes) {
     if (static_cast<unsigned char>(c) >= 0x80) return true;
@@ -198,7 +183,7 @@ TEST_F(ShellInterpreterTest, TypeOnATerminalUsesItsCharacterSet) {
 }
 
 TEST_F(ShellInterpreterTest, TypeOnALatin1TerminalUsesItsLetters) {
-  const std::optional<std::string> locale = latin1Locale();
+  const std::optional<std::string> locale = testing::installedLatin1Locale();
   if (!locale) GTEST_SKIP() << "no Latin-1 locale installed (locale -a)";
   writeBytes(dir.path() / "BULLETIN.TXT", goldenBulletin());
   writeBytes(dir.path() / "CAFE.TXT", "Caf\x82 \x9A\xE1 \xDB\xB0 \xC9\xCD\xBB\r\n");

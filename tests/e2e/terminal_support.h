@@ -9,12 +9,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,6 +167,21 @@ inline std::string commandOutput(const std::string& command) {
     pclose(pipe);
   }
   return output;
+}
+
+/// An installed Latin-1 locale (as `locale -a` names it), if there is one.
+inline std::optional<std::string> installedLatin1Locale() {
+  const std::string list = commandOutput("locale -a 2>/dev/null");
+  std::size_t start = 0;
+  for (std::size_t end; (end = list.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string name = list.substr(start, end - start);
+    std::string folded;
+    for (const char c : name) {
+      if (c != '-' && c != '_') folded.push_back(static_cast<char>(std::tolower(c)));
+    }
+    if (folded.size() >= 8 && folded.compare(folded.size() - 8, 8, "iso88591") == 0) return name;
+  }
+  return std::nullopt;
 }
 
 inline bool tmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }

@@ -8,22 +8,23 @@ namespace callstats {
 namespace {
 
 // The row's glyphs without the trailing cells that show as blanks (codes 32 and 0).
-std::string rowLine(std::string_view cells) {
+std::string rowLine(std::string_view cells, const GlyphSet& glyphs) {
   std::size_t end = cells.size();
   while (end > 0 && (cells[end - 1] == ' ' || cells[end - 1] == '\0')) --end;
   std::string line;
-  appendCp437Glyphs(line, cells.substr(0, end));
+  glyphs.append(line, cells.substr(0, end));
   return line;
 }
 
 }  // namespace
 
-PlainLogScreen::PlainLogScreen(TerminalPort& port) : port_(port) {}
+PlainLogScreen::PlainLogScreen(TerminalPort& port, const GlyphSet& glyphs)
+    : port_(port), glyphs_(glyphs) {}
 
 std::string PlainLogScreen::takeChangedRows(const Console& console) {
   std::string out;
   for (int16_t row = 1; row <= kScreenRows; ++row) {
-    std::string line = rowLine(console.rowText(row));
+    std::string line = rowLine(console.rowText(row), glyphs_);
     std::string& shown = shown_[row - 1];
     if (!line.empty() && line != shown) out.append(line).push_back('\n');
     shown = std::move(line);

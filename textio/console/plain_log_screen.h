@@ -5,6 +5,7 @@
 #include <string>
 
 #include "textio/console/console.h"
+#include "textio/console/cp437.h"
 #include "textio/console/screen_backend.h"
 #include "textio/console/terminal_port.h"
 
@@ -16,7 +17,9 @@ namespace callstats {
 /// showed, once, rather than every progress update.
 class PlainLogScreen : public ScreenBackend {
  public:
-  explicit PlainLogScreen(TerminalPort& port);
+  /// Rows are written as `glyphs` gives them (it must outlive the screen): UTF-8 in a log, the
+  /// terminal's character set on a terminal that cannot move its cursor.
+  explicit PlainLogScreen(TerminalPort& port, const GlyphSet& glyphs = GlyphSet::utf8());
 
   /// The lines that a hand-over writes now (each ended by "\n"); they count as shown afterwards.
   std::string takeChangedRows(const Console& console);
@@ -30,6 +33,7 @@ class PlainLogScreen : public ScreenBackend {
 
  private:
   TerminalPort& port_;
+  const GlyphSet& glyphs_;
   std::array<std::string, kScreenRows> shown_;
 };
 

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
+#include "textio/console/charset_posix.h"
 #include "textio/console/plain_log_screen.h"
 #include "textio/console/vt_screen.h"
 
@@ -330,21 +330,14 @@ void PosixTerminalPort::disarmTimer() {
   pending.frameDue = 0;
 }
 
-namespace {
-
-// A terminal that cannot move its cursor gets the plain log.
-bool terminalIsDumb() {
-  const char* term = std::getenv("TERM");
-  return term != nullptr && std::strcmp(term, "dumb") == 0;
-}
-
-}  // namespace
-
 PosixScreen::PosixScreen() {
-  isTerminal_ = isatty(STDOUT_FILENO) == 1 && !terminalIsDumb();
+  const bool onTerminal = isatty(STDOUT_FILENO) == 1;
+  if (onTerminal) glyphs_ = terminalGlyphSet();
+  // A terminal that cannot move its cursor gets the plain log.
+  isTerminal_ = onTerminal && !terminalIsDumb();
   if (!isTerminal_) {
     port_ = std::make_unique<PosixTerminalPort>(STDOUT_FILENO);
-    backend_ = std::make_unique<PlainLogScreen>(*port_);
+    backend_ = std::make_unique<PlainLogScreen>(*port_, glyphs_);
     return;
   }
   struct winsize size {};
@@ -356,7 +349,7 @@ PosixScreen::PosixScreen() {
   // standard output shows.
   const bool foreground = tcgetpgrp(STDOUT_FILENO) == getpgrp();
   port_ = std::make_unique<PosixTerminalPort>(STDOUT_FILENO, foreground ? STDOUT_FILENO : -1);
-  backend_ = std::make_unique<VtScreen>(*port_, width_);
+  backend_ = std::make_unique<VtScreen>(*port_, width_, glyphs_);
 }
 
 PosixScreen::~PosixScreen() {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "textio/console/console.h"
+#include "textio/console/cp437.h"
 #include "textio/console/screen_backend.h"
 #include "textio/console/terminal_port.h"
 
@@ -98,7 +99,8 @@ class PosixScreen {
  public:
   /// Looks at standard output: a terminal gives a VtScreen, anything else (and a terminal that
   /// cannot move its cursor, TERM=dumb) a PlainLogScreen. Learns W (the terminal's width, 80
-  /// otherwise). Touches nothing on the screen.
+  /// otherwise) and, for a terminal, the glyphs of the locale's character set (UTF-8 in a log).
+  /// Touches nothing on the screen.
   PosixScreen();
   /// Gives the terminal back if it was taken over and the back-end's finish did not.
   ~PosixScreen();
@@ -115,6 +117,7 @@ class PosixScreen {
  private:
   bool isTerminal_ = false;
   int16_t width_ = 80;
+  GlyphSet glyphs_ = GlyphSet::utf8();
   std::unique_ptr<PosixTerminalPort> port_;
   std::unique_ptr<ScreenBackend> backend_;
 };

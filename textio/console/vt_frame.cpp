@@ -16,7 +16,7 @@ constexpr uint16_t kBlank = ' ';
 constexpr std::string_view kEraseRow = "\x1b[2K";
 // The longest cursor position sequence: "ESC [ 32767 ; 32767 H".
 constexpr std::size_t kMaxMove = 14;
-// The longest glyph of code page 437 in UTF-8.
+// The longest glyph of code page 437 in any glyph set (UTF-8).
 constexpr std::size_t kMaxGlyph = 3;
 
 std::size_t digitCount(int value) {
@@ -32,8 +32,11 @@ std::size_t forwardLength(int n) { return n == 1 ? 3 : 3 + digitCount(n); }
 
 }  // namespace
 
-VtFrame::VtFrame(int16_t width)
-    : width_(std::max<int16_t>(width, 1)), visibleRows_(kScreenRows), visibleColumns_(width_) {
+VtFrame::VtFrame(int16_t width, const GlyphSet& glyphs)
+    : width_(std::max<int16_t>(width, 1)),
+      glyphs_(&glyphs),
+      visibleRows_(kScreenRows),
+      visibleColumns_(width_) {
   const std::size_t cells = static_cast<std::size_t>(kScreenRows) * width_;
   target_.reset(new uint16_t[cells]);
   shown_.reset(new uint16_t[cells]);
@@ -132,11 +135,11 @@ void VtFrame::moveTo(int16_t row, int16_t column) {
           bridgeCost = moveCost + 1;  // what another program left there stays untouched
           break;
         }
-        bridgeCost += cp437Glyph(static_cast<uint8_t>(code)).size();
+        bridgeCost += glyphs_->glyph(static_cast<uint8_t>(code)).size();
       }
       if (bridgeCost <= moveCost) {
         for (int16_t c = column_; c < column; ++c) {
-          append(cp437Glyph(static_cast<uint8_t>(target_[index(row, c)])));
+          append(glyphs_->glyph(static_cast<uint8_t>(target_[index(row, c)])));
         }
         column_ = column;
         return;
@@ -195,7 +198,7 @@ void VtFrame::eraseRowWhenCheaper(int16_t row) {
     if (want == kBlank) {
       if (has != kBlank) ++blanksSaved;
     } else if (has == want) {
-      rewriteCost += cp437Glyph(static_cast<uint8_t>(want)).size();
+      rewriteCost += glyphs_->glyph(static_cast<uint8_t>(want)).size();
     }
   }
   if (blanksSaved <= kMaxMove + kEraseRow.size() + rewriteCost) return;
@@ -212,7 +215,7 @@ void VtFrame::renderRow(int16_t row) {
     uint16_t& has = shown_[first + static_cast<std::size_t>(c - 1)];
     if (want == kUnknown || want == has) continue;
     moveTo(row, c);
-    append(cp437Glyph(static_cast<uint8_t>(want)));
+    append(glyphs_->glyph(static_cast<uint8_t>(want)));
     has = want;
     if (column_ == visibleColumns_) {
       cursorKnown_ = false;  // the terminal may wait to wrap: the next cell positions it

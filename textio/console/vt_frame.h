@@ -6,6 +6,8 @@
 #include <memory>
 #include <string_view>
 
+#include "textio/console/cp437.h"
+
 namespace callstats {
 
 /// Two pictures of a terminal's rows 1 to 25: the one the console's changes ask for (`target`)
@@ -21,8 +23,9 @@ namespace callstats {
 /// allocates nothing (a buffer reserved at construction).
 class VtFrame {
  public:
-  /// `width` is W, at least 1.
-  explicit VtFrame(int16_t width);
+  /// `width` is W, at least 1; cells are written as `glyphs` gives them (it must outlive the
+  /// frame).
+  explicit VtFrame(int16_t width, const GlyphSet& glyphs = GlyphSet::utf8());
 
   int16_t width() const { return width_; }
 
@@ -72,6 +75,7 @@ class VtFrame {
   void eraseRowWhenCheaper(int16_t row);
 
   int16_t width_;
+  const GlyphSet* glyphs_;
   // The part of the console that the terminal shows.
   int16_t visibleRows_;
   int16_t visibleColumns_;

@@ -21,7 +21,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
-VtScreen::VtScreen(TerminalPort& port, int16_t width) : port_(port), frame_(width) {}
+VtScreen::VtScreen(TerminalPort& port, int16_t width, const GlyphSet& glyphs)
+    : port_(port), glyphs_(glyphs), frame_(width, glyphs) {}
 
 void VtScreen::prepareRepaint(TerminalSize size) {
   frame_.setTerminalSize(size.rows, size.columns);
@@ -52,9 +53,9 @@ void VtScreen::sendChanges() { queueFrame(); }
 
 void VtScreen::cellsWritten(int16_t row, int16_t column, std::string_view chars) {
   if (state_ == State::kPlain) {
-    std::string glyphs;
-    appendCp437Glyphs(glyphs, chars);
-    port_.write(glyphs);
+    std::string text;
+    glyphs_.append(text, chars);
+    port_.write(text);
     return;
   }
   frame_.put(row, column, chars);

@@ -12,7 +12,8 @@
 
 namespace callstats {
 
-/// Shows the console on a terminal with the common VT/xterm sequences and UTF-8 glyphs.
+/// Shows the console on a terminal with the common VT/xterm sequences and the glyphs of the
+/// terminal's character set.
 ///
 /// Until the console first clears the screen, the terminal is left as it was found: what the
 /// console writes then (only an error message can be written so early) goes to the terminal's
@@ -29,7 +30,8 @@ class VtScreen : public ScreenBackend, public FrameSource {
   /// (which homes the cursor). What the command left on the screen stays.
   static constexpr std::string_view kTakeBack = "\x1b[0m\x1b[?25l\x1b[1;24r";
 
-  VtScreen(TerminalPort& port, int16_t width);
+  /// Cells are shown as `glyphs` gives them (it must outlive the screen).
+  VtScreen(TerminalPort& port, int16_t width, const GlyphSet& glyphs = GlyphSet::utf8());
 
   /// Takes the terminal over now (the first clear does it otherwise).
   void takeOver();
@@ -71,6 +73,7 @@ class VtScreen : public ScreenBackend, public FrameSource {
   void prepareRepaint(TerminalSize size);
 
   TerminalPort& port_;
+  const GlyphSet& glyphs_;
   VtFrame frame_;
   const Console* console_ = nullptr;
   State state_ = State::kPlain;

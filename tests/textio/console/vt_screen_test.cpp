@@ -552,5 +552,20 @@ TEST_F(VtScreenTest, NarrowTerminalsLastColumnPositionsTheNextCell) {
   EXPECT_EQ(screen.takeFrame(), "\x1b[3Habcde\x1b[4Hz");
 }
 
+// A terminal whose character set is not UTF-8: plain text and frames alike write each glyph as
+// the terminal's glyph set gives it, cost included (one byte a cell), and never a UTF-8 byte.
+TEST(VtScreenGlyphsTest, TextAndFramesUseTheTerminalsGlyphSet) {
+  RecordingPort port;
+  const GlyphSet ascii = GlyphSet::asciiStandIns();
+  VtScreen screen(port, 80, ascii);
+  Console console(screen, 80, {1, 1});
+  console.writeCharacters("\xDB\x82");
+  console.clearScreen();
+  console.moveCursor(2, 1, kAnyLoc);
+  console.writeCharacters("\xC9\xCD\xBB \xB0\xDB\x01");
+  screen.sendChanges();
+  EXPECT_EQ(port.take(), "#e<flush>\x1b[0m\x1b[?25l\x1b[r\x1b[H\x1b[2J\x1b[1;24r\x1b[2H+-+ :#o");
+}
+
 }  // namespace
 }  // namespace callstats
