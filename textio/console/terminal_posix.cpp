@@ -24,7 +24,7 @@ constexpr suseconds_t kFrameIntervalMicroseconds = 50'000;
 // What the signals asked for; the handlers set these and nothing else, `poll` acts on them.
 // A process has one set of signal dispositions, so the flags are the process's too.
 struct PendingSignals {
-  volatile sig_atomic_t any = 0;
+  volatile sig_atomic_t any = 0;  // set with every other flag
   volatile sig_atomic_t breakKey = 0;
   volatile sig_atomic_t frameDue = 0;
   volatile sig_atomic_t repaint = 0;
@@ -37,7 +37,7 @@ void noteSignal(int signal) {
   switch (signal) {
     case SIGINT:
       pending.breakKey = 1;
-      return;  // the break test asks for it; nothing for `poll` to do
+      break;
     case SIGALRM:
       pending.frameDue = 1;
       break;
@@ -136,7 +136,7 @@ void PosixTerminalPort::flush() { sendBuffered(); }
 
 void PosixTerminalPort::poll() {
   if (pending.any == 0 || state_ != kOwned) return;
-  pending.any = 0;
+  pending.any = 0;  // a break stays noted in breakKey until the break test takes it
   if (pending.end != 0) endBySignal(pending.end);
   if (pending.stop != 0) stopUntilContinued();
   if (pending.repaint != 0) {
@@ -198,6 +198,7 @@ void PosixTerminalPort::release() {
 }
 
 bool PosixTerminalPort::takeBreakRequest() {
+  if (pending.any == 0) return false;  // the common case: one load
   poll();
   if (pending.breakKey == 0) return false;
   pending.breakKey = 0;

@@ -28,7 +28,7 @@ using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t count);
 /// The signal handlers only set flags; `poll` acts on them from the program's own line. None of
 /// the handled signals restarts an interrupted call, so a read that waits (the keyboard, a pipe)
 /// comes back and the file layer polls. Only one port can be started at a time.
-class PosixTerminalPort : public TerminalPort {
+class PosixTerminalPort final : public TerminalPort {
  public:
   /// Output to `outputFd`. `terminalFd` is the terminal whose modes the port changes (echo off,
   /// non-canonical input) or -1 for none (a log). Neither is closed by the port.
