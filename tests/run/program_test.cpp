@@ -218,7 +218,9 @@ TEST_F(ProgramTest, UnforeseenFailureIsAnInternalErrorWithTheEndSteps) {
         "Error 51  at pgm-ctr: " + std::to_string(loc::kUnforeseenFailure) + " ";
     EXPECT_EQ(row(5), padded(message));
     EXPECT_EQ(screen.finalCursor, (CursorPosition{5, static_cast<int16_t>(message.size() + 1)}));
-    EXPECT_EQ(screen.events.back(), "finish");
+    // The screen was taken back from the command before the report.
+    const std::vector<std::string> end(screen.events.end() - 3, screen.events.end());
+    EXPECT_EQ(end, (std::vector<std::string>{"before command", "after command", "finish"}));
     EXPECT_EQ(fs.openHandles(), 0u);
     EXPECT_FALSE(fs.files["BULLETIN.TXT"].empty()) << "the reports were written before";
   }

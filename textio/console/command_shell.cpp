@@ -45,9 +45,18 @@ void CommandShell::runCommand(const Text& command, Location loc) {
     arguments.emplace_back(command.substr(0, kMaxCommandLength));
   }
 
-  console_.backend().beforeCommand(console_);
-  const OsStatus status = launcher_.runAndWait(*interpreter, arguments, environment_);
-  console_.backend().afterCommand();
+  // The screen is taken back however the command ends, an exception out of the launcher included,
+  // so that what the program shows afterwards (an error report) reaches the screen.
+  struct TakeBack {
+    ScreenBackend& backend;
+    ~TakeBack() { backend.afterCommand(); }
+  };
+  OsStatus status;
+  {
+    console_.backend().beforeCommand(console_);
+    const TakeBack takeBack{console_.backend()};
+    status = launcher_.runAndWait(*interpreter, arguments, environment_);
+  }
   if (status.failed()) raiseRunTimeError(errorForStatus(status), loc);
 }
 
