@@ -6,29 +6,18 @@
 #include <new>
 #include <utility>
 
-#include "textio/files/byte_search.h"
-#include "textio/files/plain_stretch.h"
 #include "textio/core/number_text.h"
+#include "textio/files/byte_search.h"
+#include "textio/files/delimiter_step.h"
+#include "textio/files/field_pass.h"
 #include "textio/files/run_memory.h"
 
 namespace callstats {
 
 namespace {
 
-constexpr std::size_t kFieldLimit = kMaxFieldLength;
 constexpr int kZoneWidth = 14;
 constexpr char kBlanks[kZoneWidth + 1] = "              ";
-
-/// The length of the unquoted text field at `p` (at most `n` bytes): up to the first comma,
-/// carriage return or line feed.
-inline std::size_t textFieldEnd(const char* p, std::size_t n) {
-  return bytes::firstOf<',', '\r', '\n'>(p, n);
-}
-
-/// As textFieldEnd for a numeric field, which a blank ends as well.
-std::size_t numericFieldEnd(const char* p, std::size_t n) {
-  return bytes::firstOf<',', ' ', '\r', '\n'>(p, n);
-}
 
 /// Appends the `length` bytes at `p` to `field`; no memory for it is error 14. Not inlined, so
 /// that the copy is the library's: knowing the field's bound of 255 bytes, the compiler would
@@ -108,7 +97,7 @@ std::unique_ptr<FileTable::Entry> FileTable::newEntry(int16_t fileNumber, const 
     if (entry->block == nullptr) raiseRunTimeError(errc::kOutOfStringSpace, loc);
     entry->blockSize = readBlockSize_;
     try {
-      entry->fieldBuffer.reserve(kFieldLimit);
+      entry->fieldBuffer.reserve(kMaxFieldLength);
     } catch (const std::bad_alloc&) {
       release(*entry);
       raiseRunTimeError(errc::kOutOfStringSpace, loc);
@@ -289,31 +278,15 @@ void FileTable::skipBlanks(Entry& e, Location loc) {
   }
 }
 
-// `ended` is the character that ended the field; it has been consumed.
-void FileTable::delimiterStep(Entry& e, char ended, Location loc) {
-  char c = ended;
+// `ended` is the character that ended the field; it has been consumed. The step is made in the
+// block, and on in the next blocks while the block's end leaves it open.
+inline void FileTable::delimiterStep(Entry& e, char ended, Location loc) {
+  DelimiterStep step(ended);
   for (;;) {
-    switch (c) {
-      case ',':
-        return;
-      case '\r':
-        while (fill(e, loc) && e.block[e.position] == '\n') ++e.position;
-        return;
-      case '\n':
-        if (fill(e, loc) && (e.block[e.position] == '\r' || e.block[e.position] == '\n')) {
-          ++e.position;
-        }
-        while (fill(e, loc) && e.block[e.position] == '\n') ++e.position;
-        return;
-      default: {  // a closing quote, a blank or a tab: the next character decides
-        if (!fill(e, loc)) return;
-        char next = e.block[e.position];
-        if (next != ' ' && next != '\t' && next != ',' && next != '\r' && next != '\n') return;
-        ++e.position;
-        c = next;
-        break;
-      }
-    }
+    const char* p = e.block + e.position;
+    const bool over = step.over(p, e.block + e.blockLength);
+    e.position = static_cast<std::size_t>(p - e.block);
+    if (over || !fill(e, loc)) return;
   }
 }
 
@@ -344,7 +317,7 @@ inline std::string_view FileTable::readTextFieldView(Entry& e, Location loc) {
     const char* p = bytes::firstNonBlank(e.block + e.position, end);
     if (p < end && *p == '"') {
       // A quoted field whose closing quote lies inside the block, within 255 characters.
-      const std::size_t n = std::min(static_cast<std::size_t>(end - p - 1), kFieldLimit);
+      const std::size_t n = std::min(static_cast<std::size_t>(end - p - 1), kMaxFieldLength);
       if (const void* quote = std::memchr(p + 1, '"', n)) {
         e.fieldData = p + 1;
         e.fieldLength = static_cast<std::size_t>(static_cast<const char*>(quote) - (p + 1));
@@ -353,18 +326,13 @@ inline std::string_view FileTable::readTextFieldView(Entry& e, Location loc) {
         return {e.fieldData, e.fieldLength};
       }
     } else if (p < end) {
-      const std::size_t n = std::min(static_cast<std::size_t>(end - p), kFieldLimit);
-      const std::size_t length = textFieldEnd(p, n);
+      const std::size_t n = std::min(static_cast<std::size_t>(end - p), kMaxFieldLength);
+      const std::size_t length = bytes::textFieldEnd(p, n);
       if (length < n) {
         e.fieldData = p;
         e.fieldLength = length;
-        const char ended = p[length];
-        p += length + 1;
-        if (ended == '\r') {
-          while (p < end && *p == '\n') ++p;
-        }
-        e.position = static_cast<std::size_t>(p - e.block);
-        if (!(ended == ',' || (ended == '\r' && p < end))) delimiterStep(e, ended, loc);
+        e.position = static_cast<std::size_t>(p + length + 1 - e.block);
+        delimiterStep(e, p[length], loc);
         return {e.fieldData, e.fieldLength};
       }
     }
@@ -378,19 +346,19 @@ inline std::string_view FileTable::readTextFieldView(Entry& e, Location loc) {
   const bool quoted = e.block[e.position] == '"';
   if (quoted) ++e.position;
   // A field that reaches 255 characters ends there; the character behind it stays unread.
-  while (field.size() < kFieldLimit) {
+  while (field.size() < kMaxFieldLength) {
     if (!fill(e, loc)) {
       field.clear();
       raiseRunTimeError(errc::kInputPastEnd, loc);
     }
     const char* p = e.block + e.position;
-    std::size_t n = std::min(e.blockLength - e.position, kFieldLimit - field.size());
+    std::size_t n = std::min(e.blockLength - e.position, kMaxFieldLength - field.size());
     std::size_t length;
     if (quoted) {
       const void* quote = std::memchr(p, '"', n);
       length = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - p) : n;
     } else {
-      length = textFieldEnd(p, n);
+      length = bytes::textFieldEnd(p, n);
     }
     appendToField(field, p, length, loc);
     e.position += length;
@@ -415,17 +383,17 @@ Real FileTable::readNumericField(int16_t fileNumber, Location loc) {
   char text[kMaxFieldLength];
   std::size_t size = 0;
   // The data's end after the first character simply ends the field.
-  while (size < kFieldLimit && fill(e, loc)) {
+  while (size < kMaxFieldLength && fill(e, loc)) {
     const char* p = e.block + e.position;
-    std::size_t n = std::min(e.blockLength - e.position, kFieldLimit - size);
-    std::size_t length = numericFieldEnd(p, n);
+    std::size_t n = std::min(e.blockLength - e.position, kMaxFieldLength - size);
+    std::size_t length = bytes::numericFieldEnd(p, n);
     std::memcpy(text + size, p, length);
     size += length;
     e.position += length;
     if (length < n) {
       char ended = p[length];
       ++e.position;
-      if (ended != ',') delimiterStep(e, ended, loc);  // a comma is consumed with no step
+      delimiterStep(e, ended, loc);  // a comma is consumed and ends the step
       break;
     }
   }
@@ -445,7 +413,7 @@ void FileTable::forEachTextField(int16_t fileNumber, Location atEndLoc, Location
     if (quietUntil != nullptr && quietBlock == e.blocksFilled) {
       const std::size_t limit =
           std::min(static_cast<std::size_t>(quietUntil - e.block) + 1, e.blockLength - 1);
-      if (limit > e.position) e.position = bytes::plainStretchEnd(e.block, e.position, limit);
+      if (limit > e.position) e.position = bytes::passFields(e.block, e.position, limit);
     }
     const BufferedInput before{std::string_view(e.block + e.position, e.blockLength - e.position),
                                e.blocksFilled};

@@ -8,9 +8,10 @@
 #include <memory>
 #include <string_view>
 
-#include "textio/files/file_system.h"
 #include "textio/core/int16_math.h"
 #include "textio/core/text.h"
+#include "textio/files/field_length.h"
+#include "textio/files/file_system.h"
 
 namespace callstats {
 
@@ -21,8 +22,6 @@ inline constexpr int16_t kRunFileNumber = 1;
 
 /// Bytes read from the operating system per read-ahead block.
 inline constexpr int32_t kReadBlockSize = 64 * 1024;
-/// The longest field a read gives.
-inline constexpr int32_t kMaxFieldLength = 255;
 
 /// The open files of the run, keyed by file number. Every operation that fails raises a
 /// RunTimeError with the caller's location.
