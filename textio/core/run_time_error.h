@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <string>
 
 namespace callstats {
@@ -56,6 +57,17 @@ class RunTimeError : public std::exception {
 
 /// Throws a RunTimeError.
 [[noreturn]] void raiseRunTimeError(int16_t code, Location location);
+
+/// Runs `make` and gives what it gives; running out of memory in it is error 14 (out of string
+/// space) at `loc`: no memory for a text or for an open file.
+template <typename Make>
+decltype(auto) withinStringSpace(Location loc, Make&& make) {
+  try {
+    return make();
+  } catch (const std::bad_alloc&) {
+    raiseRunTimeError(errc::kOutOfStringSpace, loc);
+  }
+}
 
 /// The operating system's system codes (file, memory and program services).
 namespace syscode {

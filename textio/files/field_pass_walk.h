@@ -139,9 +139,8 @@ class FieldPass {
   }
 
   bool pairPasses(const char* p) const {
-    return lineFeedNoQuote<Simd>(p) ||
-           (static_cast<std::size_t>(p - bytes_) >= lookBehindFrom_ && lineFeed<Simd>(p) &&
-            noOpeningQuote<Simd>(p));
+    return lineFeedNoQuote<Simd>(p) || (static_cast<std::size_t>(p - bytes_) >= lookBehindFrom_ &&
+                                        lineFeed<Simd>(p) && noOpeningQuote<Simd>(p));
   }
 
   // The chunk at at_, which lies wholly before the limit: passed (kNone), or where the reads

@@ -24,7 +24,8 @@ inline constexpr int16_t kRunFileNumber = 1;
 inline constexpr int32_t kReadBlockSize = 64 * 1024;
 
 /// The open files of the run, keyed by file number. Every operation that fails raises a
-/// RunTimeError with the caller's location.
+/// RunTimeError with the caller's location. The table opens and closes (file_table.cpp), the
+/// reader reads (file_reading.cpp), the writer writes (file_writing.cpp).
 class FileTable {
  public:
   /// `screen` receives what is written to the "SCRN:" device.
@@ -109,8 +110,6 @@ class FileTable {
   Entry& outputEntry(int16_t fileNumber, Location loc);
   std::unique_ptr<Entry> newEntry(int16_t fileNumber, const Text& name, bool forOutput,
                                   Location loc);
-  /// Gives back the entry's handle and block; the close's status.
-  OsStatus release(Entry& entry);
   struct CloseOutcome {
     bool output = false;
     OsStatus status;
@@ -120,6 +119,9 @@ class FileTable {
   bool fill(Entry& entry, Location loc);
   /// Reads the next block once the block is used up.
   bool refill(Entry& entry, Location loc);
+  /// Takes the `got` bytes (at most the block size) that a read put into the block: false when
+  /// they give no readable byte.
+  bool takeRead(Entry& entry, std::size_t got, Location loc);
   void skipBlanks(Entry& entry, Location loc);
   void delimiterStep(Entry& entry, char ended, Location loc);
   void writeItem(int16_t fileNumber, const char* data, std::size_t length, Location loc);

@@ -35,14 +35,16 @@ struct Avx2 {
   static Vector load(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
-  static Vector equal(Vector bytes, char c) { return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c)); }
+  static Vector equal(Vector bytes, char c) {
+    return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
+  }
   // A byte is a comma, a carriage return or a line feed when it equals the entry of a table
   // indexed by its low four bits (a byte of 128 or more looks up 0). The other entries differ
   // from every byte with their low four bits.
   static Vector delimiters(Vector bytes) {
     const __m256i table =
-        _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, ',', '\r', -1, 0, -1,
-                         -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, ',', '\r', -1, 0);
+        _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, ',', '\r', -1, 0, -1, -1,
+                         -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, ',', '\r', -1, 0);
     return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
   }
   static Vector either(Vector a, Vector b) { return _mm256_or_si256(a, b); }

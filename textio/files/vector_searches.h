@@ -50,14 +50,14 @@ std::size_t findText(const char* hay, std::size_t n, const char* needle, std::si
   const char last = needle[m - 1];
   std::size_t i = 0;
   for (; i + kChunkBytes <= starts; i += kChunkBytes) {
-    const Chunk<Simd> hits = Chunk<Simd>::load(hay + i).equal(first) &
-                             Chunk<Simd>::load(hay + i + m - 1).equal(last);
+    const Chunk<Simd> hits =
+        Chunk<Simd>::load(hay + i).equal(first) & Chunk<Simd>::load(hay + i + m - 1).equal(last);
     if (!hits.any()) continue;
     if (const std::size_t at = firstMatch(hay, i, hits.mask(), needle, m, n); at != n) return at;
   }
   for (; i + Simd::kWidth <= starts; i += Simd::kWidth) {
-    const uint64_t candidates = Simd::bits(Simd::both(Simd::equal(Simd::load(hay + i), first),
-                                                      Simd::equal(Simd::load(hay + i + m - 1), last)));
+    const uint64_t candidates = Simd::bits(Simd::both(
+        Simd::equal(Simd::load(hay + i), first), Simd::equal(Simd::load(hay + i + m - 1), last)));
     if (const std::size_t at = firstMatch(hay, i, candidates, needle, m, n); at != n) return at;
   }
   for (; i < starts; ++i) {

@@ -1,6 +1,6 @@
-// Where the bulk pass over plain and quoted fields ends, on every vector path: cases worked out from the field rules,
-// the paths against the rules and against each other on random bytes, and quoted fields next to
-// each other at every place of the pass's chunks.
+// Where the bulk pass over plain and quoted fields ends, on every vector path: cases worked out
+// from the field rules, the paths against the rules and against each other on random bytes, and
+// quoted fields next to each other at every place of the pass's chunks.
 #include "textio/files/field_pass.h"
 
 #include <gtest/gtest.h>
