@@ -17,12 +17,6 @@ void checkCharCode(int16_t code, Location loc) {
 
 int16_t textLength(const Text& text) { return static_cast<int16_t>(text.size()); }
 
-Text substringAt(std::string_view text, int16_t start, int16_t count, Location loc) {
-  const std::string_view part = substringView(text, start, count, loc);
-  if (part.empty()) return Text();
-  return withinStringSpace(loc, [&] { return Text(part); });
-}
-
 std::string_view substringView(std::string_view text, int16_t start, int16_t count, Location loc) {
   if (count < 0) raiseRunTimeError(errc::kIllegalFunctionCall, loc);
   if (start < 1) raiseRunTimeError(errc::kIllegalFunctionCall, loc);
@@ -62,7 +56,5 @@ Text concatText(const Text& a, const Text& b, Location loc) {
     return joined;
   });
 }
-
-bool textEquals(const Text& a, const Text& b) { return a == b; }
 
 }  // namespace callstats

@@ -47,7 +47,7 @@ struct ErrnoError {
   int16_t error;
 };
 constexpr ErrnoError kErrnoErrors[] = {
-    {ENOENT, errc::kFileNotFound},        // system code 2, file not found; or 3 (osStatusForOpenError)
+    {ENOENT, errc::kFileNotFound},        // system code 2, file not found (or 3: see below)
     {ENOTDIR, errc::kPathNotFound},       // system code 3, path not found
     {ENAMETOOLONG, errc::kPathNotFound},  // system code 3, path not found
     {ELOOP, errc::kPathNotFound},         // system code 3, path not found
@@ -62,7 +62,9 @@ constexpr ErrnoError kErrnoErrors[] = {
     {EIO, errc::kDeviceIoError},          // device fault 12, general failure: a failing disk,
                                           // an unplugged drive, a lost network mount
 };
-// Any other errno: system code 0, none given, error 51. On a write or a close, ENOSPC, EDQUOT
+// ENOENT alone does not tell a missing folder on the way (3, path not found, error 76) from a
+// missing file: osStatusForOpenError asks the parent folder. Any other errno: system code 0,
+// none given, error 51. On a write or a close, ENOSPC, EDQUOT
 // and EFBIG are a disk that took less than it was given: error 61.
 
 bool diskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
