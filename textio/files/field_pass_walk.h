@@ -75,21 +75,25 @@ inline bool lineFeed(const char* p) {
 
 // True when no double quote of the 128 bytes at p stands right behind a delimiter, or behind a
 // blank that stands behind a delimiter or a blank: no field opens with one of them. p[-2] and
-// p[-1] are readable.
+// p[-1] are readable. A narrow vector without a double quote is passed over (the bytes before it
+// cost more than the test); wide ones are all looked at, a branch each costing more than it saves.
 template <class Simd>
 inline bool noOpeningQuote(const char* p) {
+  typename Simd::Vector suspects{};
   for (std::size_t i = 0; i < 2 * kChunkBytes; i += Simd::kWidth) {
     const auto quotes = Simd::equal(Simd::load(p + i), '"');
-    if (!Simd::any(quotes)) continue;  // the bytes before are looked at only behind a quote
+    if constexpr (Simd::kWidth < 32) {
+      if (!Simd::any(quotes)) continue;
+    }
     const auto before1 = Simd::load(p + i - 1);
     const auto before2 = Simd::load(p + i - 2);
     const auto opens = Simd::either(
         Simd::delimiters(before1),
         Simd::both(Simd::equal(before1, ' '),
                    Simd::either(Simd::equal(before2, ' '), Simd::delimiters(before2))));
-    if (Simd::any(Simd::both(quotes, opens))) return false;
+    suspects = Simd::either(suspects, Simd::both(quotes, opens));
   }
-  return true;
+  return !Simd::any(suspects);
 }
 
 // One walk from a place where a read begins to where the reads stop: the limit, a long run, a
