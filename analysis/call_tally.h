@@ -29,7 +29,7 @@ struct CallEntry {
 struct CallTally {
   /// Calls per half-hour slot: entry 2h for h:00 to h:29, 2h + 1 for h:30 to h:59.
   Int16Table slotCalls{kLastSlot};
-  /// Calls per node number; made by `createInt16Table` once the node count is known.
+  /// Calls per node number; made by `Int16Table::create` once the node count is known.
   Int16Table nodeCalls;
   /// Calls per `BaudClass`.
   Int16Table baudCalls{kBaudClassCount - 1};

@@ -83,7 +83,7 @@ class MarkerLookahead {
   const char* scan(std::string_view field, CallTally& tally, Console& console) {
     if (!FileTable::fieldWithin(field, buffered_)) {
       scanField(field, tally, console);  // a copied field: search it on its own
-      return quietUntil();
+      return nextMarkerEnd();
     }
     const std::size_t begin = static_cast<std::size_t>(field.data() - buffered_.bytes.data());
     const std::size_t end = begin + field.size();
@@ -93,11 +93,11 @@ class MarkerLookahead {
       next_ = next_ >= begin ? find(begin + recordMarkerAt(field, next_ - begin, tally, console))
                              : find(next_ + 1);
     }
-    return quietUntil();
+    return nextMarkerEnd();
   }
 
  private:
-  const char* quietUntil() const {
+  const char* nextMarkerEnd() const {
     const std::size_t end = std::min(next_ + kCallMarker.size() - 1, buffered_.bytes.size());
     return buffered_.bytes.data() + end;
   }

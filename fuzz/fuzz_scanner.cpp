@@ -40,7 +40,7 @@ struct ScanRun {
   ScanRun(const std::string& log, std::size_t chunk, int16_t nodeCount) {
     fs.files[kLogName] = log;
     fs.readChunk = chunk;
-    createInt16Table(tally.nodeCalls, nodeCount, loc::kCreateNodeTable);
+    tally.nodeCalls.create(nodeCount, loc::kCreateNodeTable);
   }
 
   template <class Action>

@@ -159,9 +159,12 @@ void injectFault(fuzz::FuzzInput& input, testing::FakeFileSystem& fs, RecordingL
   const uint8_t what = input.take();
   const std::size_t after = input.take() % 48;
   const uint8_t code = input.take();
-  const OsStatus fault = code & 0x80   ? OsStatus::deviceFault(code % 13)
-                         : code & 0x40 ? OsStatus::shortWrite()
-                                       : OsStatus::systemCode(code % 20);
+  // The errors the file services and the launcher give (file_system_posix.cpp, process_posix.cpp).
+  static constexpr int16_t kFailures[] = {
+      errc::kFileNotFound, errc::kPathNotFound, errc::kAccessRefused, errc::kTooManyFiles,
+      errc::kOutOfMemory,  errc::kNotSameDisk,  errc::kDeviceIoError, errc::kDiskWriteProtected,
+      errc::kDiskFull,     errc::kInternalError};
+  const OsStatus fault = OsStatus::failure(kFailures[code % std::size(kFailures)]);
   auto queue = [&](std::deque<OsStatus>& faults) {
     faults.assign(after, OsStatus::ok());
     faults.push_back(fault);
@@ -181,8 +184,7 @@ void injectFault(fuzz::FuzzInput& input, testing::FakeFileSystem& fs, RecordingL
       break;
     case 5:
       launcher.results.assign(after % 2, OsStatus::ok());
-      launcher.results.push_back(
-          fault.kind == OsStatus::Kind::kSystemCode ? fault : OsStatus::systemCode(2));
+      launcher.results.push_back(fault);
       break;
     case 6:
       fs.diskRoom = static_cast<std::size_t>(code) * 8;

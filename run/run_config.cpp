@@ -5,8 +5,6 @@
 
 namespace callstats {
 
-namespace {}  // namespace
-
 RunConfig readRunConfig(FileTable& files) {
   files.openInput(kRunFileNumber, Text(kConfigFileName), loc::kConfigOpen);
   RunConfig config;

@@ -13,7 +13,7 @@ void runSequence(FileTable& files, Console& console, CommandShell& shell) {
   const RunConfig config = readRunConfig(files);
 
   CallTally tally;
-  createInt16Table(tally.nodeCalls, config.nodeCount, loc::kCreateNodeTable);
+  tally.nodeCalls.create(config.nodeCount, loc::kCreateNodeTable);
 
   console.clearScreen();
   console.moveCursor(1, 1, loc::kHomeCursor);

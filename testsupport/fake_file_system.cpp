@@ -14,7 +14,7 @@ OsStatus FakeFileSystem::openForReading(const std::string& path, FileHandle& han
   ++opens;
   if (OsStatus fault = nextFault(openFaults); fault.failed()) return fault;
   auto it = files.find(path);
-  if (it == files.end()) return OsStatus::systemCode(syscode::kFileNotFound);
+  if (it == files.end()) return OsStatus::failure(errc::kFileNotFound);
   size = static_cast<int64_t>(it->second.size());
   if (auto cut = cutAfterOpen.find(path); cut != cutAfterOpen.end()) {
     it->second.resize(std::min(it->second.size(), cut->second));
@@ -25,7 +25,7 @@ OsStatus FakeFileSystem::openForReading(const std::string& path, FileHandle& han
 OsStatus FakeFileSystem::createForWriting(const std::string& path, FileHandle& handle) {
   ++opens;
   if (OsStatus fault = nextFault(openFaults); fault.failed()) return fault;
-  if (readOnly.contains(path)) return OsStatus::systemCode(syscode::kAccessDenied);
+  if (readOnly.contains(path)) return OsStatus::failure(errc::kAccessRefused);
   files[path].clear();
   return newHandle(path, handle);
 }
@@ -35,7 +35,7 @@ OsStatus FakeFileSystem::openDevice(Device device, bool forWriting, FileHandle& 
   ++opens;
   if (OsStatus fault = nextFault(openFaults); fault.failed()) return fault;
   if (device != Device::kKeyboard || forWriting) {
-    return OsStatus::deviceFault(devfault::kUnknownUnit);
+    return OsStatus::failure(errc::kDeviceIoError);
   }
   size = kUnknownSize;
   return newHandle("<keyboard>", handle);

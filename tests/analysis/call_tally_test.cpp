@@ -56,7 +56,7 @@ TEST(CountCallTest, CountsExactlyTheEntriesInsideTheTables) {
     SCOPED_TRACE(::testing::Message() << "hour " << c.entry.hour << " minute " << c.entry.minute
                                       << " node " << c.entry.node << " baud " << c.entry.baud);
     CallTally tally;
-    createInt16Table(tally.nodeCalls, 2, loc::kCreateNodeTable);
+    tally.nodeCalls.create(2, loc::kCreateNodeTable);
     countCall(tally, c.entry);
 
     std::vector<int16_t> slots(49), nodes(3), bauds(6);
@@ -72,7 +72,7 @@ TEST(CountCallTest, CountsExactlyTheEntriesInsideTheTables) {
 
 TEST(CountCallTest, EmptyNodeTableDropsEveryNodeCount) {
   CallTally tally;
-  createInt16Table(tally.nodeCalls, -1, loc::kCreateNodeTable);
+  tally.nodeCalls.create(-1, loc::kCreateNodeTable);
   ASSERT_EQ(tally.nodeCalls.size(), 0);
   countCall(tally, {14, 5, 0, 2400});
   EXPECT_EQ(tally.slotCalls.at(28), 1);
@@ -107,7 +107,7 @@ TEST(CountCallTest, CounterPassing32767IsOverflowAtItsPlace) {
   for (const Full& c : cases) {
     SCOPED_TRACE(c.location);
     CallTally tally;
-    createInt16Table(tally.nodeCalls, 2, loc::kCreateNodeTable);
+    tally.nodeCalls.create(2, loc::kCreateNodeTable);
     fill(tally.*c.table, c.index, 32767);
     EXPECT_EQ(errorOf([&] { countCall(tally, entry); }), (ErrorSeen{errc::kOverflow, c.location}));
     EXPECT_EQ(tally.slotCalls.at(28), c.slotAfter);
@@ -118,7 +118,7 @@ TEST(CountCallTest, CounterPassing32767IsOverflowAtItsPlace) {
 
 TEST(CountCallTest, CounterReaching32767IsNoError) {
   CallTally tally;
-  createInt16Table(tally.nodeCalls, 0, loc::kCreateNodeTable);
+  tally.nodeCalls.create(0, loc::kCreateNodeTable);
   fill(tally.slotCalls, 0, 32766);
   countCall(tally, {0, 0, 0, 0});
   EXPECT_EQ(tally.slotCalls.at(0), 32767);

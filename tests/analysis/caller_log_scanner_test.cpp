@@ -39,7 +39,7 @@ const std::string kEntry3 = entryLine("03:30");
 class ScanTest : public ::testing::Test {
  protected:
   ScanTest() : files(fileSystem), console(screen, 80, CursorPosition{1, 1}) {
-    createInt16Table(tally.nodeCalls, 9, loc::kCreateNodeTable);
+    tally.nodeCalls.create(9, loc::kCreateNodeTable);
   }
 
   ErrorSeen scan(std::string_view log) {
@@ -89,7 +89,7 @@ TEST_F(ScanTest, EveryFieldUpToTheEndOfTheDataIsScanned) {
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);
     tally = CallTally{};
-    createInt16Table(tally.nodeCalls, 9, loc::kCreateNodeTable);
+    tally.nodeCalls.create(9, loc::kCreateNodeTable);
     files.closeAll();
     EXPECT_EQ(scan(c.log), c.error);
     EXPECT_EQ(tally.callsSeen, c.callsSeen);
@@ -187,7 +187,7 @@ TEST_F(ScanTest, ValuesFromShortOrOddFields) {
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.name);
     tally = CallTally{};
-    createInt16Table(tally.nodeCalls, 9, loc::kCreateNodeTable);
+    tally.nodeCalls.create(9, loc::kCreateNodeTable);
     EXPECT_EQ(scan(c.line + "\r\n"), ErrorSeen{});
     EXPECT_EQ(tally.callsSeen, 1);
     EXPECT_EQ(slot(c.slot), 1);
@@ -264,13 +264,13 @@ ScanResult scanWithChunks(const std::string& log, std::size_t readChunk, bool pl
   NullScreenBackend screen;
   Console console(screen, 80, CursorPosition{1, 1});
   CallTally tally;
-  createInt16Table(tally.nodeCalls, 9, loc::kCreateNodeTable);
+  tally.nodeCalls.create(9, loc::kCreateNodeTable);
   if (plainLoop) {
     files.openInput(1, "CALLERS.LOG", loc::kLogOpen);
     while (!files.atEnd(1, loc::kLogAtEnd)) {
       const Text field = files.readTextField(1, loc::kLogRead);
       for (int16_t i = 1; i <= textLength(field); ++i) {
-        if (textEquals(substringAt(field, i, 9, loc::kLogRead), Text(kCallMarker))) {
+        if (substringView(field, i, 9, loc::kLogRead) == kCallMarker) {
           recordCallEntry(field, i, tally, console);
         }
       }
@@ -324,7 +324,8 @@ void recordCallEntryPieceByPiece(std::string_view field, int16_t position, CallT
                                  Console& console) {
   auto value = [&](int16_t offset, int16_t length, Location text, Location rounding) {
     const int16_t start = checkedAdd(position, offset, loc::kEntryHourPlace);
-    return roundToInt16(parseLeadingNumber(substringAt(field, start, length, text)), rounding);
+    return roundToInt16(parseLeadingNumber(Text(substringView(field, start, length, text))),
+                        rounding);
   };
   console.moveCursor(2, 1, loc::kProgressCursor);
   checkedIncrement(tally.callsSeen, loc::kCallsSeen);
@@ -380,7 +381,7 @@ EntryOutcome recordOnce(std::string_view field, int breakAt, bool pieceByPiece,
   console.writeCharacters(std::string(160, '#'));  // rows 1 and 2 hold text already
   CallTally tally;
   tally.callsSeen = callsSeen;
-  createInt16Table(tally.nodeCalls, 9, loc::kCreateNodeTable);
+  tally.nodeCalls.create(9, loc::kCreateNodeTable);
   EntryOutcome out;
   try {
     out.error = errorOf([&] {

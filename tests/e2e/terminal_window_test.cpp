@@ -198,7 +198,7 @@ TEST_F(TerminalWindowTest, StopAndContinueRepaintsOverTheShellsLines) {
   tmux.sendKeys("fg Enter");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::vector<std::string> continued = tmux.rows();
-  EXPECT_FALSE(rowsContain(continued, "Stopped"));
+  EXPECT_FALSE(rowsContain(continued, "Stopped")) << ::testing::PrintToString(continued);
   EXPECT_EQ(continued[0], "Processing CALLERS.LOG");
   EXPECT_EQ(continued[1].rfind("Processing Call # 2 ", 0), 0u) << continued[1];
   for (int row = 3; row <= 25; ++row) EXPECT_EQ(continued[row - 1], "") << row;

@@ -21,7 +21,7 @@ inline CallTally makeTally(int16_t nodeCount, const std::map<int32_t, int32_t>& 
                            const std::array<int32_t, 6>& speeds,
                            const std::map<int32_t, int32_t>& nodes = {}) {
   CallTally tally;
-  createInt16Table(tally.nodeCalls, nodeCount, loc::kCreateNodeTable);
+  tally.nodeCalls.create(nodeCount, loc::kCreateNodeTable);
   const auto add = [](Int16Table& table, int32_t index, int32_t count) {
     for (int32_t i = 0; i < count; ++i) table.increment(index, loc::kSlotCount);
   };

@@ -262,7 +262,7 @@ TEST_F(ProgramTest, LogThatShrinksWhileReadEndsWithError57) {
 // closes come first and may fail without effect.
 TEST_F(ProgramTest, FailedCloseOfAReportEndsTheRunAtItsLocation) {
   const OsStatus ok = OsStatus::ok();
-  const OsStatus fault = OsStatus::deviceFault(devfault::kGeneralFailure);
+  const OsStatus fault = OsStatus::failure(errc::kDeviceIoError);
   struct Case {
     std::deque<OsStatus> closes;
     int16_t code;
@@ -290,7 +290,7 @@ TEST_F(ProgramTest, FailedCloseOfAReportEndsTheRunAtItsLocation) {
 }
 
 TEST_F(ProgramTest, CommandThatCannotStartIsReported) {
-  launcher.result = OsStatus::systemCode(syscode::kFileNotFound);
+  launcher.result = OsStatus::failure(errc::kFileNotFound);
   EXPECT_EQ(run(), errc::kFileNotFound);
   EXPECT_EQ(launcher.calls.size(), 1u);
   EXPECT_EQ(row(5), padded("Error 53  at pgm-ctr: " + std::to_string(loc::kRunClear) + " "));

@@ -29,7 +29,8 @@ struct PendingSignals {
   volatile sig_atomic_t frameDue = 0;
   volatile sig_atomic_t repaint = 0;
   volatile sig_atomic_t stop = 0;
-  volatile sig_atomic_t end = 0;  // the signal that ends the program, or 0
+  volatile sig_atomic_t continued = 0;  // a SIGCONT came after the last SIGTSTP
+  volatile sig_atomic_t end = 0;        // the signal that ends the program, or 0
 };
 PendingSignals pending;
 
@@ -42,11 +43,15 @@ void noteSignal(int signal) {
       pending.frameDue = 1;
       break;
     case SIGWINCH:
+      pending.repaint = 1;
+      break;
     case SIGCONT:
       pending.repaint = 1;
+      pending.continued = 1;
       break;
     case SIGTSTP:
       pending.stop = 1;
+      pending.continued = 0;
       break;
     default:  // SIGTERM, SIGHUP, SIGQUIT
       pending.end = signal;
@@ -84,6 +89,26 @@ void unblock(int signal) {
   sigaddset(&only, signal);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
+
+// Holds SIGTTOU back while it lives. The terminal is then given back even when the program's job
+// has lost the terminal meanwhile (a shell script around it stopped at once and its shell took
+// the terminal): a terminal's modes may be set from the background while SIGTTOU is blocked,
+// where they would otherwise stop the program in the middle of its stop or end.
+class TtouHeld {
+ public:
+  TtouHeld() {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &only, &before_);
+  }
+  ~TtouHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  TtouHeld(const TtouHeld&) = delete;
+  TtouHeld& operator=(const TtouHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 }  // namespace
 
@@ -231,6 +256,7 @@ void PosixTerminalPort::repaint() {
 }
 
 void PosixTerminalPort::giveBack() {
+  const TtouHeld held;
   sendBuffered();
   if (frames_ != nullptr) {
     const std::string_view restore = frames_->takeRestore();
@@ -243,13 +269,16 @@ void PosixTerminalPort::giveBack() {
 void PosixTerminalPort::stopUntilContinued() {
   pending.stop = 0;
   giveBack();
-  // Stopped here by the signal's own action; SIGCONT goes on behind `raise`.
-  struct sigaction mine {};
-  sigaction(SIGTSTP, nullptr, &mine);
-  setDefaultAction(SIGTSTP);
-  unblock(SIGTSTP);
-  raise(SIGTSTP);
-  sigaction(SIGTSTP, &mine, nullptr);
+  // Stopped here by the signal's own action; SIGCONT goes on behind `raise`. A continue that
+  // came already (the rest of the job was stopped and continued meanwhile) needs no stop.
+  if (pending.continued == 0) {
+    struct sigaction mine {};
+    sigaction(SIGTSTP, nullptr, &mine);
+    setDefaultAction(SIGTSTP);
+    unblock(SIGTSTP);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &mine, nullptr);
+  }
   applyProgramModes();
   armTimer();
   pending.repaint = 1;  // the shell had the screen meanwhile

@@ -1,4 +1,4 @@
-// Checked 16-bit integer arithmetic and the few real computations with their error rule.
+// Checked 16-bit integer arithmetic and the rounding of a real into it.
 #pragma once
 
 #include <cstdint>
@@ -34,29 +34,4 @@ inline void checkedIncrement(int16_t& counter, Location loc) {
 
 /// The nearest integer, ties to even; error 6 outside the 16-bit range.
 int16_t roundToInt16(Real x, Location loc);
-/// The largest integer not above `x`; error 6 outside the 16-bit range.
-int16_t floorToInt16(Real x, Location loc);
-
-/// One step (statement) that computes with reals. A real error is noted when it happens and
-/// raised by `finish`, at the end of the step, with the first error noted; the step's other
-/// results are then never used.
-class RealStep {
- public:
-  explicit RealStep(Location loc) : loc_(loc) {}
-
-  Real multiply(Real a, Real b);
-  Real divide(Real a, Real b);
-  int16_t roundToInt16(Real x);
-  int16_t floorToInt16(Real x);
-
-  /// Raises the first error noted in this step, if any.
-  void finish() const;
-
- private:
-  void note(int16_t code);
-
-  Location loc_;
-  int16_t firstError_ = 0;
-};
-
 }  // namespace callstats

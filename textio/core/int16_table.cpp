@@ -45,8 +45,4 @@ void Int16Table::increment(int32_t index, Location loc) {
   checkedIncrement(elements_[static_cast<std::size_t>(index)], loc);
 }
 
-void createInt16Table(Int16Table& table, int16_t upperBound, Location loc) {
-  table.create(upperBound, loc);
-}
-
 }  // namespace callstats

@@ -37,7 +37,4 @@ class Int16Table {
   bool exists_ = false;
 };
 
-/// `table.create(upperBound, loc)` as a free function, the form the rest of the program calls.
-void createInt16Table(Int16Table& table, int16_t upperBound, Location loc);
-
 }  // namespace callstats

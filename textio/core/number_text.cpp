@@ -72,69 +72,87 @@ Real roundedDecimal(uint64_t mantissa, int k) {
   return std::strtold(text, nullptr);
 }
 
-// The decimal form from position `i`.
-Real parseDecimal(std::string_view text, std::size_t i) {
-  const std::size_t n = text.size();
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+// The digits of a decimal number, the full stop among them left out.
+struct Mantissa {
+  uint64_t value = 0;  // D: its first kMaxMantissaDigits digits
+  std::size_t digits = 0;
+  int fractionDigits = 0;  // of those in D, the ones behind the full stop
+};
 
-  uint64_t mantissa = 0;  // D: all digits, the full stop left out
-  std::size_t digitCount = 0;
-  int fractionDigits = 0;
+// The mantissa from position `i`, which moves behind it.
+Mantissa readMantissa(std::string_view text, std::size_t& i) {
+  const std::size_t n = text.size();
+  Mantissa m;
   auto takeDigit = [&](char c) {
-    if (digitCount < kMaxMantissaDigits) mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-    ++digitCount;
+    if (m.digits < kMaxMantissaDigits) m.value = m.value * 10 + static_cast<uint64_t>(c - '0');
+    ++m.digits;
   };
   for (; i < n && isDecimalDigit(text[i]); ++i) takeDigit(text[i]);
   if (i < n && text[i] == '.') {
     for (++i; i < n && isDecimalDigit(text[i]); ++i) {
       takeDigit(text[i]);
-      if (digitCount <= kMaxMantissaDigits) ++fractionDigits;
+      if (m.digits <= kMaxMantissaDigits) ++m.fractionDigits;
     }
   }
-  if (digitCount == 0) return 0;
+  return m;
+}
 
-  int writtenExponent = 0;
-  if (i < n) {
-    const char letter = asciiUpper(text[i]);
-    if (letter == 'E' || letter == 'D') {
-      ++i;
-      bool exponentNegative = false;
-      if (i < n && (text[i] == '+' || text[i] == '-')) {
-        exponentNegative = text[i] == '-';
-        ++i;
-      }
-      uint32_t exponent = 0;
-      bool anyExponentDigit = false;
-      for (; i < n && isDecimalDigit(text[i]); ++i) {
-        anyExponentDigit = true;
-        exponent = exponent * 10 + static_cast<uint32_t>(text[i] - '0');
-        if (exponent > kMaxWrittenExponent) return 0;
-      }
-      if (!anyExponentDigit) return 0;  // "5E": the whole number is 0
-      writtenExponent = exponentNegative ? -static_cast<int>(exponent) : static_cast<int>(exponent);
-    }
+// The written exponent from position `i` (behind the mantissa): 0 without an exponent letter.
+// False when the text converts to 0: a letter without digits ("5E"), or a written exponent
+// above kMaxWrittenExponent.
+bool readExponent(std::string_view text, std::size_t i, int& exponent) {
+  const std::size_t n = text.size();
+  exponent = 0;
+  if (i >= n) return true;
+  const char letter = asciiUpper(text[i]);
+  if (letter != 'E' && letter != 'D') return true;
+  ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
   }
+  uint32_t written = 0;
+  bool anyDigit = false;
+  for (; i < n && isDecimalDigit(text[i]); ++i) {
+    anyDigit = true;
+    written = written * 10 + static_cast<uint32_t>(text[i] - '0');
+    if (written > kMaxWrittenExponent) return false;
+  }
+  if (!anyDigit) return false;
+  exponent = negative ? -static_cast<int>(written) : static_cast<int>(written);
+  return true;
+}
 
-  if (digitCount > kMaxMantissaDigits) return 0;
-  const int k = writtenExponent - fractionDigits;
-  if (k < -kMaxDecimalExponent || k > kMaxDecimalExponent) return 0;
-  if (mantissa == 0) return 0;
-
-  Real value;
+// D x 10^k rounded once to the real format, |k| at most kMaxDecimalExponent.
+Real scaledDecimal(uint64_t mantissa, int k) {
   if (k >= -kMaxExactPower && k <= kMaxExactPower) {
     // D is exact (at most 18 digits < 2^60) and so is 10^|k| up to 10^18: one multiplication or
     // division then rounds D x 10^k once, to nearest with ties to even.
     const Real d = static_cast<Real>(mantissa);
-    value = k >= 0 ? d * kExactPowersOfTen[k] : d / kExactPowersOfTen[-k];
-  } else {
-    // No larger power of ten is exact, and a rounded power rounded again by the product can be
-    // more than a unit of the last bit off. The library's conversion of "De<k>" rounds once.
-    value = roundedDecimal(mantissa, k);
+    return k >= 0 ? d * kExactPowersOfTen[k] : d / kExactPowersOfTen[-k];
   }
+  // No larger power of ten is exact, and a rounded power rounded again by the product can be
+  // more than a unit of the last bit off. The library's conversion of "De<k>" rounds once.
+  return roundedDecimal(mantissa, k);
+}
+
+// The decimal form from position `i`.
+Real parseDecimal(std::string_view text, std::size_t i) {
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const Mantissa mantissa = readMantissa(text, i);
+  if (mantissa.digits == 0) return 0;
+  int writtenExponent = 0;
+  if (!readExponent(text, i, writtenExponent)) return 0;
+  if (mantissa.digits > kMaxMantissaDigits) return 0;
+  const int k = writtenExponent - mantissa.fractionDigits;
+  if (k < -kMaxDecimalExponent || k > kMaxDecimalExponent) return 0;
+  if (mantissa.value == 0) return 0;
+  const Real value = scaledDecimal(mantissa.value, k);
   return negative ? -value : value;
 }
 

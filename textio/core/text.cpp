@@ -2,23 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <new>
 
 namespace callstats {
 
 namespace {
 
 constexpr int16_t kHighestCharCode = 255;
-
-// Makes a result text; running out of memory while doing so is error 14.
-template <typename Make>
-Text makeText(Location loc, Make make) {
-  try {
-    return make();
-  } catch (const std::bad_alloc&) {
-    raiseRunTimeError(errc::kOutOfStringSpace, loc);
-  }
-}
 
 void checkCharCode(int16_t code, Location loc) {
   if (code < 0 || code > kHighestCharCode) raiseRunTimeError(errc::kIllegalFunctionCall, loc);
@@ -27,12 +16,6 @@ void checkCharCode(int16_t code, Location loc) {
 }  // namespace
 
 int16_t textLength(const Text& text) { return static_cast<int16_t>(text.size()); }
-
-Text substringAt(std::string_view text, int16_t start, int16_t count, Location loc) {
-  const std::string_view part = substringView(text, start, count, loc);
-  if (part.empty()) return Text();
-  return makeText(loc, [&] { return Text(part); });
-}
 
 std::string_view substringView(std::string_view text, int16_t start, int16_t count, Location loc) {
   if (count < 0) raiseRunTimeError(errc::kIllegalFunctionCall, loc);
@@ -45,7 +28,7 @@ std::string_view substringView(std::string_view text, int16_t start, int16_t cou
 Text rightmostChars(const Text& text, int16_t count, Location loc) {
   if (count < 0) raiseRunTimeError(errc::kIllegalFunctionCall, loc);
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(count));
-  return makeText(loc, [&] { return text.substr(text.size() - n); });
+  return withinStringSpace(loc, [&] { return text.substr(text.size() - n); });
 }
 
 Text charText(int16_t code, Location loc) {
@@ -56,8 +39,9 @@ Text charText(int16_t code, Location loc) {
 Text repeatedChar(int16_t count, int16_t code, Location loc) {
   checkCharCode(code, loc);
   if (count < 0) raiseRunTimeError(errc::kIllegalFunctionCall, loc);
-  return makeText(loc, [&] {
-    return Text(static_cast<std::size_t>(count), static_cast<char>(static_cast<unsigned char>(code)));
+  return withinStringSpace(loc, [&] {
+    return Text(static_cast<std::size_t>(count),
+                static_cast<char>(static_cast<unsigned char>(code)));
   });
 }
 
@@ -65,14 +49,12 @@ Text concatText(const Text& a, const Text& b, Location loc) {
   if (a.size() + b.size() > static_cast<std::size_t>(kMaxTextLength)) {
     raiseRunTimeError(errc::kStringTooLong, loc);
   }
-  return makeText(loc, [&] {
+  return withinStringSpace(loc, [&] {
     Text joined;
     joined.reserve(a.size() + b.size());
     joined.append(a).append(b);
     return joined;
   });
 }
-
-bool textEquals(const Text& a, const Text& b) { return a == b; }
 
 }  // namespace callstats

@@ -18,11 +18,9 @@ inline constexpr int32_t kMaxTextLength = 32767;
 /// The number of characters of `text`.
 int16_t textLength(const Text& text);
 
-/// Up to `count` characters from position `start` (counted from 1). Error 5 when `count` is
-/// negative or `start` below 1; a start behind the end gives the empty text.
-Text substringAt(std::string_view text, int16_t start, int16_t count, Location loc);
-
-/// `substringAt` as a view of `text`: the same characters and errors, and no memory taken.
+/// Up to `count` characters from position `start` (counted from 1), as a view of `text`: no
+/// memory is taken. Error 5 when `count` is negative or `start` below 1; a start behind the end
+/// gives the empty text.
 std::string_view substringView(std::string_view text, int16_t start, int16_t count, Location loc);
 
 /// The last `count` characters (the whole text when it is shorter). Error 5 for a negative count.
@@ -36,9 +34,6 @@ Text repeatedChar(int16_t count, int16_t code, Location loc);
 
 /// `a` followed by `b`. Error 15 when the result would exceed 32,767 characters.
 Text concatText(const Text& a, const Text& b, Location loc);
-
-/// Byte-for-byte equality, length included.
-bool textEquals(const Text& a, const Text& b);
 
 /// `c` with a to z turned into A to Z; every other byte unchanged.
 constexpr char asciiUpper(char c) {

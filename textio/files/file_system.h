@@ -2,8 +2,7 @@
 //
 // FileTable decides everything that is the same on every system (names in capitals, devices
 // that need no operating system, the field rules); a FileSystem only opens, reads, writes and
-// closes, and reports each failure as an OsStatus that the portable code turns into a run-time
-// error code.
+// closes, and reports each failure as an OsStatus with the run-time error it gives.
 #pragma once
 
 #include <cstddef>
@@ -16,44 +15,44 @@
 
 namespace callstats {
 
-/// The outcome of one operating-system request.
+/// The outcome of one operating-system request: a failure carries the run-time error it ends
+/// the run with (file_system_posix.cpp maps errno values to them, in one table).
 struct OsStatus {
   enum class Kind : uint8_t {
     kOk,
-    kSystemCode,   // a failed call's system code (syscode::)
-    kDeviceFault,  // a device fault (devfault::); it wins over any system code
-    kShortWrite,   // the device took fewer bytes than were given (the disk is full)
+    kFailed,       // the request failed with the run-time error `error`
     kInterrupted,  // a read that waits (the keyboard, a pipe) was interrupted by the break key
   };
 
   Kind kind = Kind::kOk;
-  int code = 0;
+  int16_t error = 0;
 
   static constexpr OsStatus ok() { return {}; }
-  static constexpr OsStatus systemCode(int c) { return {Kind::kSystemCode, c}; }
-  static constexpr OsStatus deviceFault(int f) { return {Kind::kDeviceFault, f}; }
-  static constexpr OsStatus shortWrite() { return {Kind::kShortWrite, 0}; }
+  static constexpr OsStatus failure(int16_t error) { return {Kind::kFailed, error}; }
+  /// The device took fewer bytes than were given: the disk is full.
+  static constexpr OsStatus shortWrite() { return failure(errc::kDiskFull); }
   static constexpr OsStatus interrupted() { return {Kind::kInterrupted, 0}; }
+  /// A failure by the name of its DOS system code (syscode below): the same as failure.
+  static constexpr OsStatus systemCode(int16_t error) { return failure(error); }
 
   bool failed() const { return kind != Kind::kOk; }
   friend bool operator==(const OsStatus&, const OsStatus&) = default;
 };
 
-/// The run-time error code for a failed status (system-code and device-fault tables, 61 for a
-/// short write). Not to be called for kOk.
+/// The failures that the command launcher (textio/console) and the shell name by their DOS
+/// system code, as the run-time errors those codes give.
+namespace syscode {
+inline constexpr int16_t kNone = errc::kInternalError;              // 0, none given
+inline constexpr int16_t kFileNotFound = errc::kFileNotFound;       // 2, file not found
+inline constexpr int16_t kPathNotFound = errc::kPathNotFound;       // 3, path not found
+inline constexpr int16_t kAccessDenied = errc::kAccessRefused;      // 5, access denied
+inline constexpr int16_t kInsufficientMemory = errc::kOutOfMemory;  // 8, insufficient memory
+}  // namespace syscode
+
+/// The run-time error code of a failed status (51 for an interrupted read, which the file table
+/// never reports). Not to be called for kOk.
 inline int16_t errorForStatus(OsStatus status) {
-  switch (status.kind) {
-    case OsStatus::Kind::kSystemCode:
-      return errorForSystemCode(status.code);
-    case OsStatus::Kind::kDeviceFault:
-      return errorForDeviceFault(status.code);
-    case OsStatus::Kind::kShortWrite:
-      return errc::kDiskFull;
-    case OsStatus::Kind::kOk:
-    case OsStatus::Kind::kInterrupted:  // never an error of its own: the file table ends the read
-      break;
-  }
-  return errc::kInternalError;
+  return status.kind == OsStatus::Kind::kFailed ? status.error : errc::kInternalError;
 }
 
 /// An open file of a FileSystem; the number means something only to the FileSystem that gave it.

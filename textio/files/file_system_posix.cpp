@@ -14,31 +14,60 @@ namespace {
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
-bool entryExists(const std::string& path) {
+bool entryExists(PosixCalls& calls, const std::string& path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  return calls.lstat(path.c_str(), &st) == 0;
 }
 
 /// The first entry of `directory` in byte order that equals `component` ignoring ASCII case.
-std::optional<std::string> entryIgnoringCase(const std::string& directory,
+std::optional<std::string> entryIgnoringCase(PosixCalls& calls, const std::string& directory,
                                              std::string_view component) {
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  DIR* dir = calls.opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return std::nullopt;
   std::optional<std::string> best;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = calls.readdir(dir)) {
     std::string_view entryName(entry->d_name);
     if (equalIgnoringAsciiCase(entryName, component) && (!best || entryName < *best)) {
       best = std::string(entryName);
     }
   }
-  ::closedir(dir);
+  calls.closedir(dir);
   return best;
 }
 
-bool isDirectory(const std::string& path) {
+bool isDirectory(PosixCalls& calls, const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return calls.stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+// The errno values a file service gives, each with the run-time error it becomes and, as in the
+// DOS tables the errors come from, the system code or device fault that gives the same error.
+struct ErrnoError {
+  int errnoValue;
+  int16_t error;
+};
+constexpr ErrnoError kErrnoErrors[] = {
+    {ENOENT, errc::kFileNotFound},        // system code 2, file not found (or 3: see below)
+    {ENOTDIR, errc::kPathNotFound},       // system code 3, path not found
+    {ENAMETOOLONG, errc::kPathNotFound},  // system code 3, path not found
+    {ELOOP, errc::kPathNotFound},         // system code 3, path not found
+    {EMFILE, errc::kTooManyFiles},        // system code 4, too many open files
+    {ENFILE, errc::kTooManyFiles},        // system code 4, too many open files
+    {EACCES, errc::kAccessRefused},       // system code 5, access denied
+    {EPERM, errc::kAccessRefused},        // system code 5, access denied
+    {EISDIR, errc::kAccessRefused},       // system code 5, access denied
+    {ENOMEM, errc::kOutOfMemory},         // system code 8, insufficient memory
+    {EXDEV, errc::kNotSameDisk},          // system code 17, not the same device
+    {EROFS, errc::kDiskWriteProtected},   // device fault 0, disk write-protected
+    {EIO, errc::kDeviceIoError},          // device fault 12, general failure: a failing disk,
+                                          // an unplugged drive, a lost network mount
+};
+// ENOENT alone does not tell a missing folder on the way (3, path not found, error 76) from a
+// missing file: osStatusForOpenError asks the parent folder. Any other errno: system code 0,
+// none given, error 51. On a write or a close, ENOSPC, EDQUOT
+// and EFBIG are a disk that took less than it was given: error 61.
+
+bool diskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 PosixCalls& realCalls() {
   static PosixCalls calls;
@@ -59,6 +88,20 @@ ssize_t PosixCalls::write(int fd, const void* data, std::size_t count) {
 
 int PosixCalls::close(int fd) { return ::close(fd); }
 
+int PosixCalls::stat(const char* path, struct stat* status) { return ::stat(path, status); }
+
+int PosixCalls::lstat(const char* path, struct stat* status) { return ::lstat(path, status); }
+
+int PosixCalls::fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
+
+int PosixCalls::fcntl(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
+
+DIR* PosixCalls::opendir(const char* path) { return ::opendir(path); }
+
+dirent* PosixCalls::readdir(DIR* directory) { return ::readdir(directory); }
+
+int PosixCalls::closedir(DIR* directory) { return ::closedir(directory); }
+
 PosixFileSystem::PosixFileSystem() : calls_(realCalls()) {}
 
 int PosixFileSystem::openRetrying(const std::string& path, int flags, mode_t mode) {
@@ -70,44 +113,26 @@ int PosixFileSystem::openRetrying(const std::string& path, int flags, mode_t mod
 }
 
 OsStatus osStatusForErrno(int error) {
-  switch (error) {
-    case ENOENT:
-      return OsStatus::systemCode(syscode::kFileNotFound);
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return OsStatus::systemCode(syscode::kPathNotFound);
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return OsStatus::systemCode(syscode::kAccessDenied);
-    case EROFS:
-      return OsStatus::deviceFault(devfault::kWriteProtected);
-    case EMFILE:
-    case ENFILE:
-      return OsStatus::systemCode(syscode::kTooManyOpenFiles);
-    case ENOMEM:
-      return OsStatus::systemCode(syscode::kInsufficientMemory);
-    case EXDEV:
-      return OsStatus::systemCode(syscode::kNotSameDevice);
-    case EIO:
-      // A failing disk, an unplugged drive or a lost network mount: the general failure of a
-      // device, error 57.
-      return OsStatus::deviceFault(devfault::kGeneralFailure);
-    default:
-      return OsStatus::systemCode(syscode::kNone);
+  for (const ErrnoError& row : kErrnoErrors) {
+    if (row.errnoValue == error) return OsStatus::failure(row.error);
   }
+  return OsStatus::failure(errc::kInternalError);
 }
 
-OsStatus osStatusForOpenError(int error, const std::string& path) {
+OsStatus osStatusForOpenError(int error, const std::string& path, PosixCalls& calls) {
   if (error != ENOENT) return osStatusForErrno(error);
   std::size_t slash = path.find_last_of('/');
   std::string parent = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  return OsStatus::systemCode(isDirectory(parent) ? syscode::kFileNotFound
-                                                  : syscode::kPathNotFound);
+  return OsStatus::failure(isDirectory(calls, parent) ? errc::kFileNotFound : errc::kPathNotFound);
 }
 
-std::string resolvePosixName(std::string_view name) {
+OsStatus osStatusForOpenError(int error, const std::string& path) {
+  return osStatusForOpenError(error, path, realCalls());
+}
+
+std::string resolvePosixName(std::string_view name) { return resolvePosixName(name, realCalls()); }
+
+std::string resolvePosixName(std::string_view name, PosixCalls& calls) {
   std::string path;
   bool existing = true;  // every component so far exists, so the next one may be looked up
   std::size_t start = 0;
@@ -117,8 +142,8 @@ std::string resolvePosixName(std::string_view name) {
     std::string_view component = name.substr(start, end - start);
     std::string spelling(component);
     if (existing && !component.empty() && component != "." && component != "..") {
-      if (!entryExists(path + spelling)) {
-        if (std::optional<std::string> match = entryIgnoringCase(path, component)) {
+      if (!entryExists(calls, path + spelling)) {
+        if (std::optional<std::string> match = entryIgnoringCase(calls, path, component)) {
           spelling = *match;
         } else {
           existing = false;
@@ -133,21 +158,23 @@ std::string resolvePosixName(std::string_view name) {
   return path;
 }
 
-std::string PosixFileSystem::resolveName(std::string_view name) { return resolvePosixName(name); }
+std::string PosixFileSystem::resolveName(std::string_view name) {
+  return resolvePosixName(name, calls_);
+}
 
 OsStatus PosixFileSystem::openForReading(const std::string& path, FileHandle& handle,
                                          int64_t& size) {
   int fd = openRetrying(path, O_RDONLY);
-  if (fd < 0) return osStatusForOpenError(errno, path);
+  if (fd < 0) return osStatusForOpenError(errno, path, calls_);
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
+  if (calls_.fstat(fd, &st) != 0) {
     int error = errno;
     calls_.close(fd);
     return osStatusForErrno(error);
   }
   if (S_ISDIR(st.st_mode)) {  // Linux opens a directory for reading; DOS refuses it
     calls_.close(fd);
-    return OsStatus::systemCode(syscode::kAccessDenied);
+    return OsStatus::failure(errc::kAccessRefused);  // system code 5, access denied
   }
   handle = fd;
   size = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : kUnknownSize;
@@ -158,12 +185,12 @@ OsStatus PosixFileSystem::createForWriting(const std::string& path, FileHandle& 
   // A regular file with no write permission for anyone is read-only: refused before it is
   // emptied, whoever runs the program (root would pass the permission bits).
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+  if (calls_.stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
       (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    return OsStatus::systemCode(syscode::kAccessDenied);
+    return OsStatus::failure(errc::kAccessRefused);  // system code 5, access denied
   }
   int fd = openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) return osStatusForOpenError(errno, path);
+  if (fd < 0) return osStatusForOpenError(errno, path, calls_);
   handle = fd;
   return OsStatus::ok();
 }
@@ -172,8 +199,8 @@ OsStatus PosixFileSystem::openDevice(Device device, bool forWriting, FileHandle&
                                      int64_t& size) {
   switch (device) {
     case Device::kKeyboard: {
-      if (forWriting) return OsStatus::systemCode(syscode::kAccessDenied);
-      int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+      if (forWriting) return OsStatus::failure(errc::kAccessRefused);  // system code 5
+      int fd = calls_.fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
       if (fd < 0) return osStatusForErrno(errno);
       handle = fd;
       size = kUnknownSize;
@@ -184,9 +211,9 @@ OsStatus PosixFileSystem::openDevice(Device device, bool forWriting, FileHandle&
     case Device::kLpt3:
     case Device::kCom1:
     case Device::kCom2:
-      return OsStatus::deviceFault(devfault::kUnknownUnit);
+      return OsStatus::failure(errc::kDeviceIoError);  // not there: device fault 1, unknown unit
     default:
-      return OsStatus::systemCode(syscode::kInvalidFunction);
+      return OsStatus::failure(errc::kInternalError);  // system code 1, invalid function
   }
 }
 
@@ -202,7 +229,7 @@ OsStatus PosixFileSystem::read(FileHandle handle, char* buffer, std::size_t capa
     // Only the break key interrupts a read (the other signals restart it), and only a read that
     // waits: the keyboard, a pipe. The file table decides what follows (see setBreakCheck).
     struct stat st;
-    if (::fstat(handle, &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (calls_.fstat(handle, &st) == 0 && !S_ISREG(st.st_mode)) {
       got = 0;
       return OsStatus::interrupted();
     }
@@ -217,31 +244,21 @@ OsStatus PosixFileSystem::write(FileHandle handle, const char* data, std::size_t
       taken = static_cast<std::size_t>(n);
       return OsStatus::ok();
     }
-    switch (errno) {
-      case EINTR:
-        continue;
-      case ENOSPC:
-      case EDQUOT:
-      case EFBIG:
-        taken = 0;
-        return OsStatus::shortWrite();
-      default:
-        return osStatusForErrno(errno);
+    if (errno == EINTR) continue;
+    if (diskFull(errno)) {
+      taken = 0;
+      return OsStatus::shortWrite();
     }
+    return osStatusForErrno(errno);
   }
 }
 
 OsStatus PosixFileSystem::close(FileHandle handle) {
   // On Linux the descriptor is released even when close reports EINTR: never retried.
   if (calls_.close(handle) == 0 || errno == EINTR) return OsStatus::ok();
-  switch (errno) {
-    case ENOSPC:  // a deferred write that found no room (network file systems report it here)
-    case EDQUOT:
-    case EFBIG:
-      return OsStatus::shortWrite();
-    default:
-      return osStatusForErrno(errno);
-  }
+  // A deferred write that found no room: network file systems report it here.
+  if (diskFull(errno)) return OsStatus::shortWrite();
+  return osStatusForErrno(errno);
 }
 
 }  // namespace callstats

@@ -1,6 +1,8 @@
 // The file services of a POSIX system (Linux): file descriptors, errno and directory listings.
 #pragma once
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -10,24 +12,9 @@
 
 namespace callstats {
 
-/// The status for an errno value of a failed open, read or write (EINTR never reaches here).
-/// ENOENT gives file-not-found; openForReading and createForWriting look at the parent directory
-/// to tell a missing directory (path-not-found) from it.
-OsStatus osStatusForErrno(int error);
-
-/// As osStatusForErrno for a failed open of `path`: ENOENT alone does not tell a missing file
-/// from a missing directory on the way, so the parent directory decides.
-OsStatus osStatusForOpenError(int error, const std::string& path);
-
-/// The path on this system for a DOS-style name: "\" and "/" both separate components, and each
-/// component is looked up in what exists: its own spelling when that exists, else the first
-/// directory entry in byte order that equals it ignoring ASCII case, else its own spelling (a
-/// file still to be created). Nothing else changes: blanks stay, "C:" is not translated.
-std::string resolvePosixName(std::string_view name);
-
-/// The system calls that PosixFileSystem makes on descriptors, one thin wrapper each, so that
-/// tests can make them fail (EINTR, EIO, ENOSPC) without a broken disk. A failing call returns
-/// -1 and sets errno, as the real one does.
+/// The system calls that PosixFileSystem makes, one thin wrapper each, so that tests can make
+/// them fail (EINTR, EIO, ENOSPC) without a broken disk. A failing call returns -1 (or nullptr)
+/// and sets errno, as the real one does.
 class PosixCalls {
  public:
   virtual ~PosixCalls() = default;
@@ -35,7 +22,34 @@ class PosixCalls {
   virtual ssize_t read(int fd, void* buffer, std::size_t count);
   virtual ssize_t write(int fd, const void* data, std::size_t count);
   virtual int close(int fd);
+  virtual int stat(const char* path, struct stat* status);
+  virtual int lstat(const char* path, struct stat* status);
+  virtual int fstat(int fd, struct stat* status);
+  virtual int fcntl(int fd, int command, int argument);
+  virtual DIR* opendir(const char* path);
+  virtual dirent* readdir(DIR* directory);
+  virtual int closedir(DIR* directory);
 };
+
+/// The status for an errno value of a failed open, read or write (EINTR never reaches here), by
+/// the table in file_system_posix.cpp. ENOENT gives file-not-found; openForReading and
+/// createForWriting look at the parent directory to tell a missing directory (path-not-found)
+/// from it.
+OsStatus osStatusForErrno(int error);
+
+/// As osStatusForErrno for a failed open of `path`: ENOENT alone does not tell a missing file
+/// from a missing directory on the way, so the parent directory decides (asked through `calls`;
+/// without them, through the real system calls).
+OsStatus osStatusForOpenError(int error, const std::string& path, PosixCalls& calls);
+OsStatus osStatusForOpenError(int error, const std::string& path);
+
+/// The path on this system for a DOS-style name: "\" and "/" both separate components, and each
+/// component is looked up in what exists: its own spelling when that exists, else the first
+/// directory entry in byte order that equals it ignoring ASCII case, else its own spelling (a
+/// file still to be created). Nothing else changes: blanks stay, "C:" is not translated. What
+/// exists is asked through `calls` (without them, through the real system calls).
+std::string resolvePosixName(std::string_view name, PosixCalls& calls);
+std::string resolvePosixName(std::string_view name);
 
 /// The real file services over file descriptors. EINTR is retried, never reported.
 class PosixFileSystem : public FileSystem {

@@ -8,9 +8,10 @@
 #include <memory>
 #include <string_view>
 
-#include "textio/files/file_system.h"
 #include "textio/core/int16_math.h"
 #include "textio/core/text.h"
+#include "textio/files/field_length.h"
+#include "textio/files/file_system.h"
 
 namespace callstats {
 
@@ -21,11 +22,10 @@ inline constexpr int16_t kRunFileNumber = 1;
 
 /// Bytes read from the operating system per read-ahead block.
 inline constexpr int32_t kReadBlockSize = 64 * 1024;
-/// The longest field a read gives.
-inline constexpr int32_t kMaxFieldLength = 255;
 
 /// The open files of the run, keyed by file number. Every operation that fails raises a
-/// RunTimeError with the caller's location.
+/// RunTimeError with the caller's location. The table opens and closes (file_table.cpp), the
+/// reader reads (file_reading.cpp), the writer writes (file_writing.cpp).
 class FileTable {
  public:
   /// `screen` receives what is written to the "SCRN:" device.
@@ -113,8 +113,6 @@ class FileTable {
   Entry& outputEntry(int16_t fileNumber, Location loc);
   std::unique_ptr<Entry> newEntry(int16_t fileNumber, const Text& name, bool forOutput,
                                   Location loc);
-  /// Gives back the entry's handle and block; the close's status.
-  OsStatus release(Entry& entry);
   struct CloseOutcome {
     bool output = false;
     OsStatus status;
@@ -124,6 +122,9 @@ class FileTable {
   bool fill(Entry& entry, Location loc);
   /// Reads the next block once the block is used up.
   bool refill(Entry& entry, Location loc);
+  /// Takes the `got` bytes (at most the block size) that a read put into the block: false when
+  /// they give no readable byte.
+  bool takeRead(Entry& entry, std::size_t got, Location loc);
   void skipBlanks(Entry& entry, Location loc);
   void delimiterStep(Entry& entry, char ended, Location loc);
   void writeItem(int16_t fileNumber, const char* data, std::size_t length, Location loc);

@@ -25,18 +25,33 @@ const VectorKernels* kernelsFor(VectorPath path) {
   return nullptr;
 }
 
-// The path in use; set on first use, changed only by forceVectorPath.
-struct Active {
-  VectorPath path;
-  const VectorKernels* kernels;
-};
+bool chosen = false;
+VectorPath activePath = VectorPath::kPortable;
 
-Active& active() {
-  static Active chosen{bestVectorPath(), kernelsFor(bestVectorPath())};
-  return chosen;
+const VectorKernels& chooseBest() {
+  if (!chosen) forceVectorPath(bestVectorPath());
+  return activeKernels();
 }
 
+std::size_t findTextFirst(const char* hay, std::size_t n, const char* needle, std::size_t m) {
+  return chooseBest().findText(hay, n, needle, m);
+}
+std::size_t textFieldEndFirst(const char* p, std::size_t n) {
+  return chooseBest().textFieldEnd(p, n);
+}
+std::size_t numericFieldEndFirst(const char* p, std::size_t n) {
+  return chooseBest().numericFieldEnd(p, n);
+}
+std::size_t passFieldsFirst(const char* bytes, std::size_t start, std::size_t limit) {
+  return chooseBest().passFields(bytes, start, limit);
+}
+
+constexpr VectorKernels kChooseFirst{findTextFirst, textFieldEndFirst, numericFieldEndFirst,
+                                     passFieldsFirst};
+
 }  // namespace
+
+constinit const VectorKernels* detail::activeKernels = &kChooseFirst;
 
 #if defined(CALLSTATS_NO_AVX2)
 const VectorKernels* avx2Kernels() { return nullptr; }
@@ -48,15 +63,18 @@ VectorPath bestVectorPath() {
   return VectorPath::kPortable;
 }
 
-VectorPath activeVectorPath() { return active().path; }
+VectorPath activeVectorPath() {
+  chooseBest();
+  return activePath;
+}
 
 bool forceVectorPath(VectorPath path) {
   const VectorKernels* kernels = kernelsFor(path);
   if (kernels == nullptr) return false;
-  active() = {path, kernels};
+  detail::activeKernels = kernels;
+  activePath = path;
+  chosen = true;
   return true;
 }
-
-const VectorKernels& activeKernels() { return *active().kernels; }
 
 }  // namespace callstats::bytes

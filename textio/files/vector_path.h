@@ -2,7 +2,9 @@
 //
 // Each path is a table of the same searches: the portable one (eight-byte words, any
 // processor), SSE2 (every x86-64) and AVX2 (taken when the processor has it and the build
-// includes it). They give the same results; only the number of bytes per step differs.
+// includes it). The searches are written once (vector_searches.h) over a few primitives that
+// each path supplies (vector_chunk.h); the paths give the same results and differ only in the
+// number of bytes per step.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +18,13 @@ struct VectorKernels {
   /// The offset of the first occurrence of the `m` bytes at `needle` (m >= 2) in the `n` bytes
   /// at `hay`, or `n`.
   std::size_t (*findText)(const char* hay, std::size_t n, const char* needle, std::size_t m);
-  /// See plainStretchEnd (plain_stretch.h).
-  std::size_t (*plainStretchEnd)(const char* bytes, std::size_t start, std::size_t limit);
+  /// The index of the first of the `n` bytes at `p` that ends a text field (a comma, a carriage
+  /// return or a line feed), or `n`.
+  std::size_t (*textFieldEnd)(const char* p, std::size_t n);
+  /// As textFieldEnd for a numeric field, which a blank ends as well.
+  std::size_t (*numericFieldEnd)(const char* p, std::size_t n);
+  /// See passFields (field_pass.h).
+  std::size_t (*passFields)(const char* bytes, std::size_t start, std::size_t limit);
 };
 
 /// The fastest path this processor and this build offer.
@@ -28,8 +35,15 @@ VectorPath activeVectorPath();
 /// machine. A path the processor or the build lacks is not taken: gives false and changes
 /// nothing.
 bool forceVectorPath(VectorPath path);
+
+namespace detail {
+/// The table in use. Until the first search it is a table whose entries choose the best path
+/// and then search with it, so the pointer needs no constructor to run first.
+extern const VectorKernels* activeKernels;
+}  // namespace detail
+
 /// The searches of the path in use.
-const VectorKernels& activeKernels();
+inline const VectorKernels& activeKernels() { return *detail::activeKernels; }
 
 /// The tables of the paths, or nullptr for a path the build leaves out (vector_*.cpp).
 const VectorKernels* portableKernels();

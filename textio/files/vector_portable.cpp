@@ -1,10 +1,11 @@
 // The portable path of the byte searches, for any processor: eight bytes per step in a 64-bit
-// word where the processor is little-endian, one byte per step elsewhere.
+// word.
 #include <bit>
-#include <string_view>
+#include <cstddef>
+#include <cstdint>
 
-#include "textio/files/plain_stretch_walk.h"
 #include "textio/files/vector_path.h"
+#include "textio/files/vector_searches.h"
 
 namespace callstats::bytes {
 
@@ -13,67 +14,35 @@ namespace {
 constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
 constexpr uint64_t kLowSeven = 0x7f7f7f7f7f7f7f7fULL;
 
-// The high bit of every byte of `word` that equals `c`, exactly.
-constexpr uint64_t bytesEqualExactly(uint64_t word, char c) {
-  const uint64_t x = word ^ (kEveryByte * static_cast<unsigned char>(c));
-  return ~(((x & kLowSeven) + kLowSeven) | x) & ~kLowSeven;
-}
+// The primitives of vector_chunk.h on a word of eight bytes: a flag is the high bit of its byte.
+struct Words {
+  using Vector = uint64_t;
+  static constexpr std::size_t kWidth = 8;
 
-// The high bits of the eight bytes, gathered into bits 0 to 7 in byte order: each high bit,
-// shifted to bit 0 of its byte, is carried by one multiplication to its place in the top byte.
-constexpr uint64_t gatherHighBits(uint64_t highBits) {
-  return ((highBits >> 7) * 0x0102040810204080ULL) >> 56;
-}
-
-template <char... kBytes>
-uint64_t maskOf(const char* p) {
-  uint64_t mask = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (int word = 0; word < 8; ++word) {
-      uint64_t w;
-      std::memcpy(&w, p + 8 * word, sizeof w);
-      mask |= gatherHighBits((bytesEqualExactly(w, kBytes) | ...)) << (8 * word);
-    }
-  } else {
-    for (int i = 0; i < 64; ++i) {
-      if (((p[i] == kBytes) || ...)) mask |= uint64_t{1} << i;
-    }
+  // Byte i of the word is the byte at p + i, on either byte order.
+  static Vector load(const char* p) {
+    uint64_t word;
+    __builtin_memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
   }
-  return mask;
-}
-
-struct PortableMasks {
-  static uint64_t delimiters(const char* p) { return maskOf<',', '\r', '\n'>(p); }
-  static bool anyQuote(const char* p) { return std::memchr(p, '"', kChunkBytes) != nullptr; }
-  static uint64_t quotes(const char* p) { return maskOf<'"'>(p); }
-  static uint64_t blanks(const char* p) { return maskOf<' '>(p); }
+  static Vector equal(Vector word, char c) {
+    const uint64_t x = word ^ (kEveryByte * static_cast<unsigned char>(c));
+    return ~(((x & kLowSeven) + kLowSeven) | x) & ~kLowSeven;
+  }
+  static Vector delimiters(Vector word) {
+    return equal(word, ',') | equal(word, '\r') | equal(word, '\n');
+  }
+  static Vector either(Vector a, Vector b) { return a | b; }
+  static Vector both(Vector a, Vector b) { return a & b; }
+  static bool any(Vector flags) { return flags != 0; }
+  // Each high bit, shifted to bit 0 of its byte, is carried by one multiplication to its place
+  // in the top byte.
+  static uint64_t bits(Vector flags) { return ((flags >> 7) * 0x0102040810204080ULL) >> 56; }
   static uint64_t prefixXor(uint64_t x) { return prefixXorByShifts(x); }
-  static bool lineFeedNoQuote(const char* p) {
-    return std::memchr(p, '"', 2 * kChunkBytes) == nullptr &&
-           std::memchr(p, '\n', 2 * kChunkBytes) != nullptr;
-  }
-  static bool lineFeed(const char* p) { return std::memchr(p, '\n', 2 * kChunkBytes) != nullptr; }
-  static bool noOpeningQuote(const char* p) {
-    for (int i = 0; i < 2 * static_cast<int>(kChunkBytes); ++i) {
-      if (p[i] == '"' && (isDelimiter(p[i - 1]) ||
-                          (p[i - 1] == ' ' && (p[i - 2] == ' ' || isDelimiter(p[i - 2]))))) {
-        return false;
-      }
-    }
-    return true;
-  }
 };
 
-std::size_t findTextPortable(const char* hay, std::size_t n, const char* needle, std::size_t m) {
-  const std::size_t at = std::string_view(hay, n).find(std::string_view(needle, m));
-  return at == std::string_view::npos ? n : at;
-}
-
-std::size_t plainStretchEndPortable(const char* bytes, std::size_t start, std::size_t limit) {
-  return walkPlainStretch<PortableMasks>(bytes, start, limit);
-}
-
-constexpr VectorKernels kPortable{findTextPortable, plainStretchEndPortable};
+constexpr VectorKernels kPortable = kernelsOf<Words>();
 
 }  // namespace
 

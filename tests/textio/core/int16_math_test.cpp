@@ -104,28 +104,9 @@ TEST(RoundToInt16Test, NearestWithTiesToEven) {
   for (const RoundCase& c : cases) expectRounding(roundToInt16, c);
 }
 
-TEST(FloorToInt16Test, TowardMinusInfinity) {
-  const RoundCase cases[] = {
-      {14.999L, 14},
-      {-0.001L, -1},
-      {32767.9L, 32767},
-      {62.9999L, 62},
-      {-0.5L, -1},
-      {7, 7},
-      {-7, -7},
-      {0, 0},
-      {-32768, -32768},
-      {-32767.5L, -32768},
-      {-32768.001L, -kTooBig},
-      {32768, kTooBig},
-      {kNaN, kTooBig},
-  };
-  for (const RoundCase& c : cases) expectRounding(floorToInt16, c);
-}
-
-// Both roundings against the library's own rint and floor (in the run's nearest-even mode): every
-// quarter from -32770 to 32770, and the reals right beside every half and every whole number
-// there, where the cut to an integer and the tie rule can go wrong.
+// The rounding against the library's own rint (in the run's nearest-even mode): every quarter
+// from -32770 to 32770, and the reals right beside every half and every whole number there,
+// where the cut to an integer and the tie rule can go wrong.
 TEST(RoundingTest, SameAsTheLibraryRoundingAroundEveryHalfAndWholeNumber) {
   auto outcome = [](auto round, Real x) {
     int16_t value = 0;
@@ -141,100 +122,8 @@ TEST(RoundingTest, SameAsTheLibraryRoundingAroundEveryHalfAndWholeNumber) {
     const Real exact = quarter / 4.0L;
     for (Real x : {exact, std::nextafter(exact, -kInfinity), std::nextafter(exact, kInfinity)}) {
       ASSERT_EQ(outcome(roundToInt16, x), reference(std::rint(x))) << static_cast<double>(x);
-      ASSERT_EQ(outcome(floorToInt16, x), reference(std::floor(x))) << static_cast<double>(x);
-      RealStep step(kLoc);
-      const int16_t rounded = step.roundToInt16(x);
-      const int16_t floored = step.floorToInt16(x);
-      if (reference(std::rint(x)).second.code == 0 && reference(std::floor(x)).second.code == 0) {
-        ASSERT_EQ(rounded, reference(std::rint(x)).first) << static_cast<double>(x);
-        ASSERT_EQ(floored, reference(std::floor(x)).first) << static_cast<double>(x);
-        ASSERT_EQ(errorOf([&] { step.finish(); }), ErrorSeen{});
-      } else {
-        ASSERT_EQ(errorOf([&] { step.finish(); }), kOverflowHere) << static_cast<double>(x);
-      }
     }
   }
-}
-
-TEST(FloorToInt16Test, LeavesTheRunsRoundingAtNearest) {
-  floorToInt16(2.7L, kLoc);
-  EXPECT_EQ(roundToInt16(2.5L, kLoc), 2);
-  EXPECT_EQ(roundToInt16(2.7L, kLoc), 3);
-}
-
-// The graph's values: floor(i x (P / 15)), floor(0.67 P), floor(0.34 P) in reals are the exact
-// integer quotients.
-TEST(RealStepTest, GraphValuesMatchExactIntegerArithmetic) {
-  const int16_t rowsForSeven[14] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6};
-  for (int i = 1; i <= 14; ++i) {
-    RealStep step(kLoc);
-    EXPECT_EQ(step.floorToInt16(step.multiply(i, step.divide(7, 15))), rowsForSeven[i - 1]);
-    step.finish();
-  }
-  for (int32_t p = 0; p <= 32767; ++p) {
-    RealStep step(kLoc);
-    ASSERT_EQ(step.floorToInt16(step.multiply(static_cast<Real>(0.67), p)), 67 * p / 100) << p;
-    ASSERT_EQ(step.floorToInt16(step.multiply(static_cast<Real>(0.34), p)), 34 * p / 100) << p;
-    for (int i = 1; i <= 14; ++i) {
-      ASSERT_EQ(step.floorToInt16(step.multiply(i, step.divide(p, 15))), i * p / 15)
-          << p << " " << i;
-    }
-    step.finish();
-  }
-}
-
-TEST(RealStepTest, ErrorIsNotedAndRaisedAtTheEndOfTheStep) {
-  RealStep step(kLoc);
-  // 15 / 0 does not end the step at the division: the step goes on.
-  EXPECT_NO_THROW(step.divide(15, 0));
-  EXPECT_EQ(step.multiply(2, 3), 6);
-  EXPECT_EQ(errorOf([&] { step.finish(); }), (ErrorSeen{errc::kDivisionByZero, kLoc}));
-}
-
-TEST(RealStepTest, FirstErrorOfTheStepWins) {
-  struct Case {
-    const char* name;
-    void (*errors)(RealStep&);
-    int16_t expected;
-  };
-  const Case cases[] = {
-      {"0 / 0", [](RealStep& s) { s.divide(0, 0); }, errc::kDivisionByZero},
-      {"-1 / 0", [](RealStep& s) { s.divide(-1, 0); }, errc::kDivisionByZero},
-      {"overflow of a product",
-       [](RealStep& s) { s.multiply(std::numeric_limits<Real>::max(), 2); }, errc::kOverflow},
-      {"overflow of a quotient",
-       [](RealStep& s) { s.divide(std::numeric_limits<Real>::max(), 0.5L); }, errc::kOverflow},
-      {"rounding out of range", [](RealStep& s) { s.roundToInt16(32767.5L); }, errc::kOverflow},
-      {"floor out of range", [](RealStep& s) { s.floorToInt16(-32769); }, errc::kOverflow},
-      {"infinity times zero", [](RealStep& s) { s.multiply(kInfinity, 0); },
-       errc::kIllegalFunctionCall},
-      {"division first, then overflow",
-       [](RealStep& s) {
-         s.divide(1, 0);
-         s.roundToInt16(1e9L);
-       },
-       errc::kDivisionByZero},
-      {"overflow first, then division",
-       [](RealStep& s) {
-         s.floorToInt16(1e9L);
-         s.divide(1, 0);
-       },
-       errc::kOverflow},
-  };
-  for (const Case& c : cases) {
-    RealStep step(loc::kBulletinTotal);
-    c.errors(step);
-    EXPECT_EQ(errorOf([&] { step.finish(); }), (ErrorSeen{c.expected, loc::kBulletinTotal}))
-        << c.name;
-  }
-}
-
-TEST(RealStepTest, UnderflowAndInexactResultsAreSilent) {
-  RealStep step(kLoc);
-  step.multiply(std::numeric_limits<Real>::min(), std::numeric_limits<Real>::min());
-  step.divide(1, 3);
-  step.divide(std::numeric_limits<Real>::denorm_min(), 2);
-  EXPECT_EQ(errorOf([&] { step.finish(); }), ErrorSeen{});
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(Int16TableTest, SizeIsTheUpperBoundPlusOneInSixteenBitUnsignedArithmetic) {
   };
   for (const Case& c : cases) {
     Int16Table table;
-    const ErrorSeen seen = errorOf([&] { createInt16Table(table, c.upperBound, kLoc); });
+    const ErrorSeen seen = errorOf([&] { table.create(c.upperBound, kLoc); });
     if (c.size < 0) {
       EXPECT_EQ(seen, (ErrorSeen{errc::kOutOfMemory, kLoc})) << c.upperBound;
       EXPECT_FALSE(table.exists()) << c.upperBound;
@@ -46,16 +46,16 @@ TEST(Int16TableTest, SizeIsTheUpperBoundPlusOneInSixteenBitUnsignedArithmetic) {
 
 TEST(Int16TableTest, SecondCreationIsError10AndKeepsTheTable) {
   Int16Table table;
-  createInt16Table(table, 3, kLoc);
+  table.create(3, kLoc);
   table.increment(2, kLoc);
-  EXPECT_EQ(errorOf([&] { createInt16Table(table, 3, loc::kSlotCount); }),
+  EXPECT_EQ(errorOf([&] { table.create(3, loc::kSlotCount); }),
             (ErrorSeen{errc::kDuplicateDefinition, loc::kSlotCount}));
   EXPECT_EQ(table.size(), 4);
   EXPECT_EQ(table.at(2), 1);
   // An empty table exists as well.
   Int16Table empty;
-  createInt16Table(empty, -1, kLoc);
-  EXPECT_EQ(errorOf([&] { createInt16Table(empty, 0, kLoc); }).code, errc::kDuplicateDefinition);
+  empty.create(-1, kLoc);
+  EXPECT_EQ(errorOf([&] { empty.create(0, kLoc); }).code, errc::kDuplicateDefinition);
 }
 
 TEST(Int16TableTest, MemoryThatCannotBeHadIsError7) {
@@ -63,12 +63,12 @@ TEST(Int16TableTest, MemoryThatCannotBeHadIsError7) {
   ErrorSeen seen;
   {
     testing::RefusedAllocations refused(1000);
-    seen = errorOf([&] { createInt16Table(table, 600, kLoc); });
+    seen = errorOf([&] { table.create(600, kLoc); });
   }
   EXPECT_EQ(seen, (ErrorSeen{errc::kOutOfMemory, kLoc}));
   EXPECT_FALSE(table.exists());
   // Nothing was made, so the table can still be created.
-  createInt16Table(table, 600, kLoc);
+  table.create(600, kLoc);
   EXPECT_EQ(table.size(), 601);
 }
 

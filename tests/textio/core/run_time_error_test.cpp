@@ -39,30 +39,5 @@ TEST(RunTimeErrorTest, CarriesCodeAndLocation) {
   }
 }
 
-TEST(RunTimeErrorTest, SystemCodeTable) {
-  // Index: the system code; value: the run-time error.
-  const int16_t expected[] = {
-      51, 51, 53, 76, 67, 75, 51, 51, 7,  // 0 to 8
-      51, 51, 51, 51, 51, 51,             // 9 to 14
-      53, 75, 74, 53,                     // 15 to 18
-      51, 51,                             // higher codes
-  };
-  for (int code = 0; code < static_cast<int>(std::size(expected)); ++code) {
-    EXPECT_EQ(errorForSystemCode(code), expected[code]) << "system code " << code;
-  }
-  EXPECT_EQ(errorForSystemCode(255), errc::kInternalError);
-  EXPECT_EQ(errorForSystemCode(-1), errc::kInternalError);
-}
-
-TEST(RunTimeErrorTest, DeviceFaultTable) {
-  // Index: the fault; value: the run-time error.
-  const int16_t expected[] = {70, 57, 71, 51, 72, 51, 72, 72, 72, 27, 72, 72, 57};
-  for (int fault = 0; fault < static_cast<int>(std::size(expected)); ++fault) {
-    EXPECT_EQ(errorForDeviceFault(fault), expected[fault]) << "fault " << fault;
-  }
-  EXPECT_EQ(errorForDeviceFault(13), errc::kInternalError);
-  EXPECT_EQ(errorForDeviceFault(-1), errc::kInternalError);
-}
-
 }  // namespace
 }  // namespace callstats

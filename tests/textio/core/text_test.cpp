@@ -26,7 +26,7 @@ TEST(TextTest, LengthCountsEveryByte) {
   EXPECT_EQ(textLength(Text(kMaxTextLength, 'x')), kMaxTextLength);
 }
 
-TEST(TextTest, SubstringAt) {
+TEST(TextTest, SubstringView) {
   struct Case {
     int16_t start;
     int16_t count;
@@ -37,24 +37,25 @@ TEST(TextTest, SubstringAt) {
       {100, 3, ""}, {4, 9, "LO"},  {1, 0, ""},  {3, 0, ""}, {1, 32767, "HELLO"}, {32767, 32767, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(substringAt("HELLO", c.start, c.count, kLoc), c.expected)
+    EXPECT_EQ(substringView("HELLO", c.start, c.count, kLoc), c.expected)
         << c.start << "," << c.count;
   }
-  EXPECT_EQ(substringAt("", 1, 1, kLoc), "");
-  EXPECT_EQ(substringAt("a\0b"s, 2, 2, kLoc), "\0b"s);
+  EXPECT_EQ(substringView("", 1, 1, kLoc), "");
+  EXPECT_EQ(substringView("a\0b"s, 2, 2, kLoc), "\0b"s);
 }
 
-TEST(TextTest, SubstringAtRejectsNegativeCountAndStartBelowOne) {
+TEST(TextTest, SubstringViewRejectsNegativeCountAndStartBelowOne) {
   const ErrorSeen error5{errc::kIllegalFunctionCall, kLoc};
-  EXPECT_EQ(errorOf([] { substringAt("HELLO", 1, -1, kLoc); }), error5);
-  EXPECT_EQ(errorOf([] { substringAt("HELLO", 0, 1, kLoc); }), error5);
-  EXPECT_EQ(errorOf([] { substringAt("HELLO", -32768, 1, kLoc); }), error5);
-  EXPECT_EQ(errorOf([] { substringAt("", 0, -1, kLoc); }), error5);
+  EXPECT_EQ(errorOf([] { substringView("HELLO", 1, -1, kLoc); }), error5);
+  EXPECT_EQ(errorOf([] { substringView("HELLO", 0, 1, kLoc); }), error5);
+  EXPECT_EQ(errorOf([] { substringView("HELLO", -32768, 1, kLoc); }), error5);
+  EXPECT_EQ(errorOf([] { substringView("", 0, -1, kLoc); }), error5);
 }
 
-// The cuts read in place: the same characters as substringAt, a view into the text itself, and the
-// same errors, for every start around the text's end and every count an entry's value uses.
-TEST(TextTest, SubstringViewIsSubstringAtInPlace) {
+// The cuts read in place: the characters the position rules give, a view into the text itself,
+// and the errors, for every start around the text's end and every count an entry's value uses.
+TEST(TextTest, SubstringViewIsInPlace) {
+  const ErrorSeen error5{errc::kIllegalFunctionCall, kLoc};
   const std::string field = "called at 14:05\0\xff";
   for (std::size_t length = 0; length <= field.size(); ++length) {
     const std::string_view text = std::string_view(field).substr(0, length);
@@ -63,12 +64,14 @@ TEST(TextTest, SubstringViewIsSubstringAtInPlace) {
         SCOPED_TRACE(std::to_string(length) + " characters, start " + std::to_string(start) +
                      ", count " + std::to_string(count));
         std::string_view view;
-        Text copy;
         const ErrorSeen viewError =
             errorOf([&] { view = substringView(text, start, count, kLoc); });
-        const ErrorSeen copyError = errorOf([&] { copy = substringAt(text, start, count, kLoc); });
-        EXPECT_EQ(viewError, copyError);
-        EXPECT_EQ(view, copy);
+        const bool refused = count < 0 || start < 1;
+        EXPECT_EQ(viewError, refused ? error5 : ErrorSeen{});
+        const std::size_t first = static_cast<std::size_t>(refused ? 0 : start - 1);
+        EXPECT_EQ(view, refused || first >= text.size()
+                            ? std::string_view()
+                            : text.substr(first, static_cast<std::size_t>(count)));
         if (!view.empty()) {
           EXPECT_EQ(view.data(), text.data() + (start - 1));  // in place
         }
@@ -125,16 +128,6 @@ TEST(TextTest, ConcatUpToTheLongestText) {
   EXPECT_EQ(errorOf([] { concatText(Text(32767, 'x'), "z", kLoc); }), error15);
 }
 
-TEST(TextTest, EqualityIsByteForByte) {
-  EXPECT_TRUE(textEquals("called at", "called at"));
-  EXPECT_FALSE(textEquals("called at", "CALLED AT"));
-  EXPECT_FALSE(textEquals("called at", "Called at"));
-  EXPECT_FALSE(textEquals("called at", "called at "));
-  EXPECT_FALSE(textEquals("called\0at"s, "called at"));
-  EXPECT_TRUE(textEquals("", ""));
-  EXPECT_FALSE(textEquals("a\0b"s, "a\0c"s));
-}
-
 // Runs `make` while allocations of 1000 bytes or more fail.
 template <typename Make>
 ErrorSeen errorWithoutMemory(Make make) {
@@ -146,11 +139,10 @@ TEST(TextTest, RunningOutOfMemoryIsError14) {
   const Text source(4000, 'x');
   const ErrorSeen error14{errc::kOutOfStringSpace, kLoc};
   EXPECT_EQ(errorWithoutMemory([] { repeatedChar(2000, 65, kLoc); }), error14);
-  EXPECT_EQ(errorWithoutMemory([&] { substringAt(source, 1, 2000, kLoc); }), error14);
   EXPECT_EQ(errorWithoutMemory([&] { rightmostChars(source, 2000, kLoc); }), error14);
   EXPECT_EQ(errorWithoutMemory([&] { concatText(source, "y", kLoc); }), error14);
   // Small results still come out while large ones cannot be had.
-  EXPECT_EQ(errorWithoutMemory([&] { substringAt(source, 1, 10, kLoc); }), ErrorSeen{});
+  EXPECT_EQ(errorWithoutMemory([&] { rightmostChars(source, 10, kLoc); }), ErrorSeen{});
 }
 
 }  // namespace

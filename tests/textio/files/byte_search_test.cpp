@@ -11,9 +11,12 @@
 namespace callstats::bytes {
 namespace {
 
-// The searches against a byte-by-byte reference, on random bytes where the sought ones are
-// frequent, for every length up to a few steps of 64 and at every alignment.
-TEST(ByteSearchTest, MatchesAByteLoop) {
+// The field-end searches against a byte-by-byte reference, on every vector path, on random bytes
+// where the sought ones are frequent, for every length up to a few steps of 64 and at every
+// alignment; and the blank skip.
+class FieldEndTest : public testing::OnVectorPath {};
+
+TEST_P(FieldEndTest, MatchesAByteLoop) {
   std::mt19937 random(26);
   const char alphabet[] = {',', '\r', '\n', ' ', ' ', 'a', '"', '\t', '\0', '\xff', '\xac'};
   std::string buffer(400, 'x');
@@ -32,14 +35,14 @@ TEST(ByteSearchTest, MatchesAByteLoop) {
            p[expectedEnd] != '\n') {
       ++expectedEnd;
     }
-    ASSERT_EQ((firstOf<',', '\r', '\n'>(p, n)), expectedEnd) << round;
+    ASSERT_EQ(textFieldEnd(p, n), expectedEnd) << round;
 
     std::size_t expectedNumericEnd = 0;
     while (expectedNumericEnd < n && p[expectedNumericEnd] != ',' && p[expectedNumericEnd] != ' ' &&
            p[expectedNumericEnd] != '\r' && p[expectedNumericEnd] != '\n') {
       ++expectedNumericEnd;
     }
-    ASSERT_EQ((firstOf<',', ' ', '\r', '\n'>(p, n)), expectedNumericEnd) << round;
+    ASSERT_EQ(numericFieldEnd(p, n), expectedNumericEnd) << round;
 
     // Runs of blanks of every length before the first other byte.
     const std::size_t blanks = random() % (n + 1);
@@ -50,11 +53,15 @@ TEST(ByteSearchTest, MatchesAByteLoop) {
   }
 }
 
-TEST(ByteSearchTest, EmptyRange) {
+TEST_P(FieldEndTest, EmptyRange) {
   const char text[] = ",";
-  EXPECT_EQ((firstOf<','>(text, 0)), 0u);
+  EXPECT_EQ(textFieldEnd(text, 0), 0u);
+  EXPECT_EQ(numericFieldEnd(text, 0), 0u);
   EXPECT_EQ(firstNonBlank(text, text), text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, FieldEndTest, ::testing::ValuesIn(testing::kEveryVectorPath),
+                         testing::vectorPathName);
 
 // findText against std::string_view::find on every vector path: texts made of the needle's own
 // letters, so that near misses (first and last byte right, a middle byte wrong) are common, at

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
-#include "textio/files/file_table.h"
 #include "textio/core/locations.h"
+#include "textio/files/file_table.h"
 
 namespace callstats {
 namespace {
@@ -220,8 +220,32 @@ TEST_F(PosixFileTest, KeyboardIsStandardInput) {
 class FailingCalls : public PosixCalls {
  public:
   std::deque<int> openErrors, readErrors, writeErrors, closeErrors;
+  std::deque<int> statErrors, fstatErrors, fcntlErrors, opendirErrors;
   std::deque<ssize_t> writeLimits;  // the most bytes the next writes take
-  int opens = 0, reads = 0, writes = 0;
+  int opens = 0, reads = 0, writes = 0, closes = 0;
+  bool descriptorsAreFifos = false;  // fstat tells of a FIFO instead of what is there
+  bool filesAreReadOnly = false;     // stat tells of no write permission bit
+
+  int stat(const char* path, struct stat* status) override {
+    if (failNext(statErrors)) return -1;
+    const int result = PosixCalls::stat(path, status);
+    if (filesAreReadOnly) status->st_mode &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
+    return result;
+  }
+  int fstat(int fd, struct stat* status) override {
+    if (failNext(fstatErrors)) return -1;
+    const int result = PosixCalls::fstat(fd, status);
+    if (descriptorsAreFifos) status->st_mode = S_IFIFO | 0600;
+    return result;
+  }
+  int fcntl(int fd, int command, int argument) override {
+    if (failNext(fcntlErrors)) return -1;
+    return PosixCalls::fcntl(fd, command, argument);
+  }
+  DIR* opendir(const char* path) override {
+    if (failNext(opendirErrors)) return nullptr;
+    return PosixCalls::opendir(path);
+  }
 
   int open(const char* path, int flags, mode_t mode) override {
     ++opens;
@@ -244,16 +268,20 @@ class FailingCalls : public PosixCalls {
   }
   // The descriptor is released first, as Linux does when close reports an error.
   int close(int fd) override {
+    ++closes;
     const int result = PosixCalls::close(fd);
     if (failNext(closeErrors)) return -1;
     return result;
   }
 
  private:
+  // An errno value of 0 in the queue lets that call through.
   static bool failNext(std::deque<int>& errors) {
     if (errors.empty()) return false;
-    errno = errors.front();
+    const int error = errors.front();
     errors.pop_front();
+    if (error == 0) return false;
+    errno = error;
     return true;
   }
 };
@@ -283,6 +311,58 @@ TEST_F(PosixCallsTest, InterruptedCallsAreRepeated) {
   files.closeFile(kFile);
   EXPECT_EQ(calls.writes, 4);
   EXPECT_EQ(readBytes("SYSOP.RPT"), "report");
+}
+
+// An interrupted read of what waits for input (fstat: no regular file) is the break key's: the
+// file table asks its break check, or the data ends there. A disk file's, or one whose fstat
+// fails, is made again.
+TEST_F(PosixCallsTest, InterruptedReadIsABreakOnlyWhereInputWaits) {
+  writeBytes("CALLERS.LOG", "abc\r\n");
+  calls.descriptorsAreFifos = true;  // also at the open: a FIFO has no size
+  calls.readErrors = {EINTR};
+  files.openInput(kFile, "CALLERS.LOG", loc::kLogOpen);
+  EXPECT_TRUE(files.atEnd(kFile, loc::kLogAtEnd));
+  files.closeFile(kFile);
+
+  int checks = 0;
+  files.setBreakCheck([&checks] { ++checks; });
+  calls.readErrors = {EINTR};
+  files.openInput(kFile, "CALLERS.LOG", loc::kLogOpen);
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(files.readTextField(kFile, loc::kLogRead), "abc");
+  files.closeFile(kFile);
+
+  calls.readErrors = {EINTR};
+  calls.fstatErrors = {0, EBADF};  // the open's fstat works, the interrupted read's fails
+  const int reads = calls.reads;
+  files.openInput(kFile, "CALLERS.LOG", loc::kLogOpen);
+  EXPECT_EQ(calls.reads - reads, 2);
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(files.readTextField(kFile, loc::kLogRead), "abc");
+}
+
+// The other calls of the opens fail through the same table: fstat at the open (the descriptor is
+// closed again), the duplicate of standard input for the keyboard; a listing that cannot be read
+// leaves a name's spelling as it is; the read-only test asks stat.
+TEST_F(PosixCallsTest, FailuresOfTheOtherCallsOfAnOpen) {
+  writeBytes("callers.log", "abc\r\n");
+  calls.fstatErrors = {EIO};
+  EXPECT_EQ(errorOf([&] { files.openInput(kFile, "callers.log", loc::kLogOpen); }),
+            (ErrorSeen{errc::kDeviceIoError, loc::kLogOpen}));
+  EXPECT_EQ(calls.closes, 1);
+  calls.fcntlErrors = {EMFILE};
+  EXPECT_EQ(errorOf([&] { files.openInput(kFile, "KYBD:", loc::kLogOpen); }),
+            (ErrorSeen{errc::kTooManyFiles, loc::kLogOpen}));
+  calls.opendirErrors = {EACCES};
+  EXPECT_EQ(errorOf([&] { files.openInput(kFile, "callers.log", loc::kLogOpen); }),
+            (ErrorSeen{errc::kFileNotFound, loc::kLogOpen}));
+  files.openInput(kFile, "callers.log", loc::kLogOpen);  // the listing found it
+  EXPECT_EQ(files.readTextField(kFile, loc::kLogRead), "abc");
+  files.closeFile(kFile);
+  calls.filesAreReadOnly = true;
+  EXPECT_EQ(errorOf([&] { files.openOutput(kFile, "callers.log", loc::kSysopOpen); }),
+            (ErrorSeen{errc::kAccessRefused, loc::kSysopOpen}));
+  EXPECT_EQ(readBytes("callers.log"), "abc\r\n");
 }
 
 TEST_F(PosixCallsTest, WriteErrorsOfAFullDiskAreError61) {

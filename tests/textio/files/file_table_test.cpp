@@ -350,30 +350,21 @@ TEST_F(FileTableTest, FileLongerThanAtOpenAndDeviceEndAsBefore) {
   EXPECT_TRUE(got.pastEnd);
 }
 
-// A close that fails loses what the system held back for an output file: its mapped error at
-// the caller's location. The number is closed all the same; an input file's close, the close
+// A close that fails loses what the system held back for an output file: its error at the
+// caller's location. The number is closed all the same; an input file's close, the close
 // without a location and the end steps' closeAll ignore a failure.
-TEST_F(FileTableTest, FailedCloseOfAnOutputFileIsItsMappedError) {
-  struct Case {
-    OsStatus status;
-    int16_t code;
-  };
-  const Case cases[] = {
-      {OsStatus::deviceFault(devfault::kGeneralFailure), errc::kDeviceIoError},
-      {OsStatus::shortWrite(), errc::kDiskFull},
-      {OsStatus::systemCode(syscode::kAccessDenied), errc::kAccessRefused},
-      {OsStatus::systemCode(syscode::kInvalidHandle), errc::kInternalError},
-  };
-  for (const Case& c : cases) {
+TEST_F(FileTableTest, FailedCloseOfAnOutputFileIsItsError) {
+  for (int16_t code : {errc::kDeviceIoError, errc::kDiskFull, errc::kAccessRefused,
+                       errc::kInternalError}) {
     files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
     files.writeText(kFile, "kept", loc::kSysopNode1Label);
-    fs.closeFaults = {c.status};
+    fs.closeFaults = {OsStatus::failure(code)};
     EXPECT_EQ(errorOf([&] { files.closeFile(kFile, loc::kSysopClose); }),
-              (ErrorSeen{c.code, loc::kSysopClose}));
+              (ErrorSeen{code, loc::kSysopClose}));
     EXPECT_EQ(fs.openHandles(), 0u);
     EXPECT_EQ(written(), "kept");
   }
-  const OsStatus fault = OsStatus::deviceFault(devfault::kGeneralFailure);
+  const OsStatus fault = OsStatus::failure(errc::kDeviceIoError);
   openInput("abc\r\n");
   fs.closeFaults = {fault};
   EXPECT_EQ(errorOf([&] { files.closeFile(kFile, loc::kSysopClose); }), ErrorSeen{});
@@ -446,26 +437,15 @@ TEST_F(FileTableTest, NoRoomForTheEntryIsError14BeforeTheOperatingSystem) {
   EXPECT_EQ(table.readTextField(2, loc::kLogRead), "b");
 }
 
-TEST_F(FileTableTest, OperatingSystemErrorsAreMappedAndLeaveNothingOpen) {
-  struct Case {
-    OsStatus status;
-    int16_t code;
-  };
-  const Case cases[] = {
-      {OsStatus::systemCode(syscode::kFileNotFound), errc::kFileNotFound},
-      {OsStatus::systemCode(syscode::kPathNotFound), errc::kPathNotFound},
-      {OsStatus::systemCode(syscode::kAccessDenied), errc::kAccessRefused},
-      {OsStatus::systemCode(syscode::kTooManyOpenFiles), errc::kTooManyFiles},
-      {OsStatus::deviceFault(devfault::kWriteProtected), errc::kDiskWriteProtected},
-      {OsStatus::deviceFault(devfault::kDriveNotReady), errc::kDiskNotReady},
-  };
+TEST_F(FileTableTest, OperatingSystemErrorsAreRaisedAndLeaveNothingOpen) {
   fs.files[kName] = "abc\r\n";
-  for (const Case& c : cases) {
-    fs.openFaults = {c.status, c.status};
+  for (int16_t code : {errc::kFileNotFound, errc::kPathNotFound, errc::kAccessRefused,
+                       errc::kTooManyFiles, errc::kDiskWriteProtected}) {
+    fs.openFaults = {OsStatus::failure(code), OsStatus::failure(code)};
     EXPECT_EQ(errorOf([&] { files.openInput(kFile, kName, loc::kLogOpen); }),
-              (ErrorSeen{c.code, loc::kLogOpen}));
+              (ErrorSeen{code, loc::kLogOpen}));
     EXPECT_EQ(errorOf([&] { files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen); }),
-              (ErrorSeen{c.code, loc::kSysopOpen}));
+              (ErrorSeen{code, loc::kSysopOpen}));
     EXPECT_EQ(fs.openHandles(), 0u);
   }
   // The file number was never taken.
@@ -475,9 +455,9 @@ TEST_F(FileTableTest, OperatingSystemErrorsAreMappedAndLeaveNothingOpen) {
 
 TEST_F(FileTableTest, ReadFailureAtOpenClosesTheFile) {
   fs.files[kName] = "abc\r\n";
-  fs.readFaults = {OsStatus::deviceFault(devfault::kReadFault)};
+  fs.readFaults = {OsStatus::failure(errc::kDeviceIoError)};
   EXPECT_EQ(errorOf([&] { files.openInput(kFile, kName, loc::kLogOpen); }),
-            (ErrorSeen{errc::kDiskMediaError, loc::kLogOpen}));
+            (ErrorSeen{errc::kDeviceIoError, loc::kLogOpen}));
   EXPECT_EQ(fs.openHandles(), 0u);
   EXPECT_EQ(errorOf([&] { files.atEnd(kFile, loc::kLogAtEnd); }).code, errc::kBadFileMode);
 }
@@ -485,7 +465,7 @@ TEST_F(FileTableTest, ReadFailureAtOpenClosesTheFile) {
 TEST_F(FileTableTest, ReadFailureLaterIsRaisedAtTheRead) {
   fs.readChunk = 4;
   openInput("abcdefgh\r\n");
-  fs.readFaults = {OsStatus::deviceFault(devfault::kGeneralFailure)};
+  fs.readFaults = {OsStatus::failure(errc::kDeviceIoError)};
   EXPECT_EQ(errorOf([&] { files.readTextField(kFile, loc::kLogRead); }),
             (ErrorSeen{errc::kDeviceIoError, loc::kLogRead}));
 }
@@ -607,7 +587,7 @@ TEST_F(FileTableTest, ShortWriteIsError61AndKeepsWhatWasWritten) {
             (ErrorSeen{errc::kDiskFull, loc::kSysopSpeedLabel}));
   EXPECT_EQ(written(), "abcdef");
   // A failure that the system reports is mapped instead.
-  fs.writeFaults = {OsStatus::deviceFault(devfault::kWriteProtected)};
+  fs.writeFaults = {OsStatus::failure(errc::kDiskWriteProtected)};
   EXPECT_EQ(errorOf([&] { files.writeNumber(kFile, 5, loc::kSysopNode1Label); }),
             (ErrorSeen{errc::kDiskWriteProtected, loc::kSysopNode1Label}));
   fs.writeFaults = {OsStatus::shortWrite()};

@@ -1,7 +1,7 @@
-// Where a run of plain fields ends, on every vector path: cases worked out from the field rules,
-// the paths against the rules and against each other on random bytes, and quoted fields next to
-// each other at every place of the pass's chunks.
-#include "textio/files/plain_stretch.h"
+// Where the bulk pass over plain and quoted fields ends, on every vector path: cases worked out
+// from the field rules, the paths against the rules and against each other on random bytes, and
+// quoted fields next to each other at every place of the pass's chunks.
+#include "textio/files/field_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::string_literals;
 
-struct StretchCase {
+struct PassCase {
   const char* name;
   std::string bytes;
   std::size_t start;
@@ -28,7 +28,7 @@ struct StretchCase {
 const std::string k64(64, 'a');
 const std::string k200(200, 'a');
 
-const StretchCase kCases[] = {
+const PassCase kCases[] = {
     {"lines and a comma", "ab,cd\r\nef\r\ngh", 0, 12, 11},
     {"the limit ends the stretch", "ab\r\ncd\r\nef\r\n", 0, 7, 4},
     {"a delimiter at the limit is no end", "ab\r\ncd\r\nef", 0, 6, 4},
@@ -85,7 +85,7 @@ const StretchCase kCases[] = {
     {"nothing but delimiters before the last byte", "\r\n\r\n\n\n,,\r\rz", 0, 10, 10},
 };
 
-class PlainStretchTest : public testing::OnVectorPath {
+class FieldPassTest : public testing::OnVectorPath {
  protected:
   // Reads the fields of `bytes` from `start` by the rules; then each place the pass may give
   // for a limit is `start` or one of these places that no more than bytes[..limit] decided.
@@ -97,7 +97,7 @@ class PlainStretchTest : public testing::OnVectorPath {
   }
 
   void expectReadPlace(const std::string& bytes, std::size_t start, std::size_t limit) {
-    const std::size_t got = plainStretchEnd(bytes.data(), start, limit);
+    const std::size_t got = passFields(bytes.data(), start, limit);
     for (const Place& place : places_) {
       if (place.at == got && place.at <= limit && place.needed <= limit + 1) return;
     }
@@ -113,16 +113,16 @@ class PlainStretchTest : public testing::OnVectorPath {
   std::vector<Place> places_;
 };
 
-TEST_P(PlainStretchTest, Cases) {
-  for (const StretchCase& c : kCases) {
+TEST_P(FieldPassTest, Cases) {
+  for (const PassCase& c : kCases) {
     ASSERT_LT(c.limit, c.bytes.size()) << c.name;
-    EXPECT_EQ(plainStretchEnd(c.bytes.data(), c.start, c.limit), c.end) << c.name;
+    EXPECT_EQ(passFields(c.bytes.data(), c.start, c.limit), c.end) << c.name;
   }
 }
 
 // Random bytes of the classes the pass tells apart, at every start and limit: the vector paths
 // give what the portable one gives.
-TEST_P(PlainStretchTest, SameAsPortablePath) {
+TEST_P(FieldPassTest, SameAsPortablePath) {
   std::mt19937 random(437);
   const char alphabet[] = {',', '\r', '\n', ' ', ' ', ' ', '"', 'a', 'a', 'a', 'a', '\t', '\xff'};
   std::string bytes(700, 'a');
@@ -136,9 +136,9 @@ TEST_P(PlainStretchTest, SameAsPortablePath) {
     for (int trial = 0; trial < 8; ++trial) {
       const std::size_t start = random() % 300;
       const std::size_t limit = start + 1 + random() % (bytes.size() - start - 1);
-      const std::size_t got = plainStretchEnd(bytes.data(), start, limit);
+      const std::size_t got = passFields(bytes.data(), start, limit);
       ASSERT_TRUE(forceVectorPath(VectorPath::kPortable));
-      const std::size_t expected = plainStretchEnd(bytes.data(), start, limit);
+      const std::size_t expected = passFields(bytes.data(), start, limit);
       ASSERT_TRUE(forceVectorPath(GetParam()));
       ASSERT_EQ(got, expected) << "round " << round << ", start " << start << ", limit " << limit;
     }
@@ -147,7 +147,7 @@ TEST_P(PlainStretchTest, SameAsPortablePath) {
 
 // The same random bytes, and bytes made of quoted fields, against the rules: the pass gives a
 // place where reading the fields from the start leaves the read position.
-TEST_P(PlainStretchTest, LandsWhereTheReadsStand) {
+TEST_P(FieldPassTest, LandsWhereTheReadsStand) {
   std::mt19937 random(1437);
   const char alphabet[] = {',', '\r', '\n', ' ', ' ', ' ', '"', 'a', 'a', 'a', 'a', '\t', '\xff'};
   const char* pieces[] = {"\"q\"", "\"a,b\"", "\"c\r\nd\"", "\"\"", " ",
@@ -180,7 +180,7 @@ TEST_P(PlainStretchTest, LandsWhereTheReadsStand) {
 // A quoted field whose closing quote (and the blanks and tabs behind it) ends at every place of
 // a chunk, with a field right behind it that opens with a double quote or holds a delimiter,
 // the data ending there or going on; every limit.
-TEST_P(PlainStretchTest, QuotedFieldsNextToEachOtherAtEveryChunkPlace) {
+TEST_P(FieldPassTest, QuotedFieldsNextToEachOtherAtEveryChunkPlace) {
   const char* behind[] = {"\"\n\"", "\"\"",        " \"a,b\"\r\n", "\t\"a\r\nb\"\r\n", " \t \"\"x,",
                           "\"\"\"", ",\"a,\"\r\n", "x,y\r\n",      "\r\n\"a,b\",c\r\n"};
   const char* ends[] = {"", "\"", "\r\nz,w\r\n"};
@@ -199,7 +199,7 @@ TEST_P(PlainStretchTest, QuotedFieldsNextToEachOtherAtEveryChunkPlace) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PlainStretchTest, ::testing::ValuesIn(testing::kEveryVectorPath),
+INSTANTIATE_TEST_SUITE_P(Paths, FieldPassTest, ::testing::ValuesIn(testing::kEveryVectorPath),
                          testing::vectorPathName);
 
 }  // namespace

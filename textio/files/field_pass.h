@@ -22,8 +22,17 @@ namespace callstats::bytes {
 /// one by one leaves the read position: each of those fields is plain, or quoted and closed
 /// within 255 characters, and ends before r, and its delimiter step is decided by bytes before
 /// the limit. Gives `start` when the field there is neither.
-inline std::size_t plainStretchEnd(const char* bytes, std::size_t start, std::size_t limit) {
-  return activeKernels().plainStretchEnd(bytes, start, limit);
+inline std::size_t passFields(const char* bytes, std::size_t start, std::size_t limit) {
+  return activeKernels().passFields(bytes, start, limit);
 }
+
+/// No place: see behindQuotedField.
+inline constexpr std::size_t kNoPlace = ~std::size_t{0};
+
+/// Where the reads stand behind the quoted field whose opening quote is at `quote`: the field
+/// closes within 255 characters and the delimiter step behind its closing quote ends before
+/// `limit` (bytes[..limit] are readable). Else kNoPlace. The step of passFields that passes one
+/// quoted field, the same on every path (field_pass.cpp).
+std::size_t behindQuotedField(const char* bytes, std::size_t quote, std::size_t limit);
 
 }  // namespace callstats::bytes

@@ -1,0 +1,246 @@
+// Reading text files: the read-ahead block, the text and numeric field readers, the end test
+// and the bulk pass over the fields a visitor has no use for.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "textio/core/number_text.h"
+#include "textio/files/byte_search.h"
+#include "textio/files/delimiter_step.h"
+#include "textio/files/field_pass.h"
+#include "textio/files/file_entry.h"
+#include "textio/files/file_table.h"
+
+namespace callstats {
+
+namespace {
+
+/// Appends the `length` bytes at `p` to `field`; no memory for it is error 14. Not inlined, so
+/// that the copy is the library's: knowing the field's bound of 255 bytes, the compiler would
+/// copy inline with a string move that is slow for short fields.
+[[gnu::noinline]] void appendToField(Text& field, const char* p, std::size_t length, Location loc) {
+  withinStringSpace(loc, [&] { field.append(p, length); });
+}
+
+}  // namespace
+
+inline FileTable::Entry& FileTable::inputEntry(int16_t fileNumber, Location loc) {
+  Entry* entry = find(fileNumber);
+  if (entry == nullptr || entry->output) raiseRunTimeError(errc::kBadFileMode, loc);
+  return *entry;
+}
+
+bool FileTable::refill(Entry& e, Location loc) {
+  if (e.fieldData != nullptr && e.fieldData != e.fieldBuffer.data()) {
+    e.fieldBuffer.assign(e.fieldData, e.fieldLength);  // within the reserved capacity
+    e.fieldData = e.fieldBuffer.data();
+  }
+  e.position = 0;
+  e.blockLength = 0;
+  ++e.blocksFilled;
+  if (blockHook_) blockHook_();
+  while (!e.dataEnded) {
+    std::size_t want = e.blockSize;
+    if (e.unreadSize != kUnknownSize && e.unreadSize < static_cast<int64_t>(want)) {
+      want = static_cast<std::size_t>(e.unreadSize);
+    }
+    if (want == 0) {
+      e.dataEnded = true;
+      break;
+    }
+    std::size_t got = 0;
+    OsStatus status = fs_.read(e.handle.get(), e.block.data(), want, got);
+    if (status.kind == OsStatus::Kind::kInterrupted) {
+      if (breakCheck_) {
+        breakCheck_();  // ends the run when the break is pending
+        continue;
+      }
+      e.dataEnded = true;
+      break;
+    }
+    if (status.failed()) raiseRunTimeError(errorForStatus(status), loc);
+    if (takeRead(e, std::min(got, want), loc)) return true;
+  }
+  return false;
+}
+
+bool FileTable::takeRead(Entry& e, std::size_t got, Location loc) {
+  if (got == 0) {
+    // A file of known size that ends early was cut under the run (a log rotated by truncation):
+    // what is left is not what was opened, so the run ends rather than count a part of it.
+    if (e.unreadSize != kUnknownSize) raiseRunTimeError(errc::kDeviceIoError, loc);
+    e.dataEnded = true;
+    return false;
+  }
+  if (e.unreadSize != kUnknownSize) e.unreadSize -= static_cast<int64_t>(got);
+  if (const void* mark = std::memchr(e.block.data(), kEndOfData, got)) {
+    got = static_cast<std::size_t>(static_cast<const char*>(mark) - e.block.data());
+    e.dataEnded = true;
+  }
+  e.blockLength = got;
+  return got > 0;
+}
+
+void FileTable::skipBlanks(Entry& e, Location loc) {
+  while (fill(e, loc)) {
+    const char* end = e.block.data() + e.blockLength;
+    const char* p = bytes::firstNonBlank(e.block.data() + e.position, end);
+    e.position = static_cast<std::size_t>(p - e.block.data());
+    if (p < end) return;
+  }
+}
+
+// `ended` is the character that ended the field; it has been consumed. The step is made in the
+// block, and on in the next blocks while the block's end leaves it open.
+inline void FileTable::delimiterStep(Entry& e, char ended, Location loc) {
+  DelimiterStep step(ended);
+  for (;;) {
+    const char* p = e.block.data() + e.position;
+    const bool over = step.over(p, e.block.data() + e.blockLength);
+    e.position = static_cast<std::size_t>(p - e.block.data());
+    if (over || !fill(e, loc)) return;
+  }
+}
+
+Text FileTable::readTextField(int16_t fileNumber, Location loc) {
+  Text field;
+  readTextField(fileNumber, field, loc);
+  return field;
+}
+
+void FileTable::readTextField(int16_t fileNumber, Text& field, Location loc) {
+  const std::string_view view = readTextFieldView(inputEntry(fileNumber, loc), loc);
+  field.clear();  // empty when there is no memory for the field
+  withinStringSpace(loc, [&] { field.assign(view); });
+}
+
+inline std::string_view FileTable::readTextFieldView(Entry& e, Location loc) {
+  e.fieldData = nullptr;
+  e.fieldLength = 0;
+
+  // The common case, without a call per byte: an unquoted field that ends inside the block. The
+  // field stays where it is; its delimiter step is finished here when it ends inside the block.
+  {
+    const char* const end = e.block.data() + e.blockLength;
+    const char* p = bytes::firstNonBlank(e.block.data() + e.position, end);
+    if (p < end && *p == '"') {
+      // A quoted field whose closing quote lies inside the block, within 255 characters.
+      const std::size_t n = std::min(static_cast<std::size_t>(end - p - 1), kMaxFieldLength);
+      if (const void* quote = std::memchr(p + 1, '"', n)) {
+        e.fieldData = p + 1;
+        e.fieldLength = static_cast<std::size_t>(static_cast<const char*>(quote) - (p + 1));
+        e.position = static_cast<std::size_t>(static_cast<const char*>(quote) + 1 - e.block.data());
+        delimiterStep(e, '"', loc);
+        return {e.fieldData, e.fieldLength};
+      }
+    } else if (p < end) {
+      const std::size_t n = std::min(static_cast<std::size_t>(end - p), kMaxFieldLength);
+      const std::size_t length = bytes::textFieldEnd(p, n);
+      if (length < n) {
+        e.fieldData = p;
+        e.fieldLength = length;
+        e.position = static_cast<std::size_t>(p + length + 1 - e.block.data());
+        delimiterStep(e, p[length], loc);
+        return {e.fieldData, e.fieldLength};
+      }
+    }
+  }
+
+  Text& field = e.fieldBuffer;
+  field.clear();
+  skipBlanks(e, loc);
+  if (!fill(e, loc)) raiseRunTimeError(errc::kInputPastEnd, loc);
+
+  const bool quoted = e.block.data()[e.position] == '"';
+  if (quoted) ++e.position;
+  // A field that reaches 255 characters ends there; the character behind it stays unread.
+  while (field.size() < kMaxFieldLength) {
+    if (!fill(e, loc)) {
+      field.clear();
+      raiseRunTimeError(errc::kInputPastEnd, loc);
+    }
+    const char* p = e.block.data() + e.position;
+    std::size_t n = std::min(e.blockLength - e.position, kMaxFieldLength - field.size());
+    std::size_t length;
+    if (quoted) {
+      const void* quote = std::memchr(p, '"', n);
+      length = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - p) : n;
+    } else {
+      length = bytes::textFieldEnd(p, n);
+    }
+    appendToField(field, p, length, loc);
+    e.position += length;
+    if (length < n) {
+      char ended = p[length];
+      ++e.position;
+      e.fieldData = field.data();
+      e.fieldLength = field.size();
+      delimiterStep(e, ended, loc);
+      return {e.fieldData, e.fieldLength};
+    }
+  }
+  return {field.data(), field.size()};
+}
+
+Real FileTable::readNumericField(int16_t fileNumber, Location loc) {
+  Entry& e = inputEntry(fileNumber, loc);
+  e.fieldData = nullptr;
+  skipBlanks(e, loc);
+  if (!fill(e, loc)) raiseRunTimeError(errc::kInputPastEnd, loc);
+
+  char text[kMaxFieldLength];
+  std::size_t size = 0;
+  // The data's end after the first character simply ends the field.
+  while (size < kMaxFieldLength && fill(e, loc)) {
+    const char* p = e.block.data() + e.position;
+    std::size_t n = std::min(e.blockLength - e.position, kMaxFieldLength - size);
+    std::size_t length = bytes::numericFieldEnd(p, n);
+    std::memcpy(text + size, p, length);
+    size += length;
+    e.position += length;
+    if (length < n) {
+      char ended = p[length];
+      ++e.position;
+      delimiterStep(e, ended, loc);  // a comma is consumed and ends the step
+      break;
+    }
+  }
+  return parseNumberAtStart(std::string_view(text, size));
+}
+
+void FileTable::forEachTextField(int16_t fileNumber, Location atEndLoc, Location readLoc,
+                                 FieldVisitor visit, void* context) {
+  Entry& e = inputEntry(fileNumber, atEndLoc);
+  // What the visitor gave back for the last field it saw: fields of block `skipBlock` that end
+  // at or before `skipUntil` are of no use to it.
+  const char* skipUntil = nullptr;
+  uint32_t skipBlock = 0;
+  while (fill(e, atEndLoc)) {
+    // One pass over the bytes of those fields moves the read position behind them when they are
+    // plain (or quoted and closed in time). The field where the pass stops is read as ever; the
+    // pass leaves the block's last byte to it, so a line end cut by the block's end is read
+    // whole.
+    char* const block = e.block.data();
+    if (skipUntil != nullptr && skipBlock == e.blocksFilled) {
+      const std::size_t limit =
+          std::min(static_cast<std::size_t>(skipUntil - block) + 1, e.blockLength - 1);
+      if (limit > e.position) e.position = bytes::passFields(block, e.position, limit);
+    }
+    const BufferedInput before{std::string_view(block + e.position, e.blockLength - e.position),
+                               e.blocksFilled};
+    const std::string_view field = readTextFieldView(e, readLoc);
+    if (skipUntil != nullptr && before.block == skipBlock && fieldWithin(field, before) &&
+        field.data() + field.size() <= skipUntil) {
+      continue;
+    }
+    skipUntil = visit(context, field, before);
+    skipBlock = before.block;
+  }
+}
+
+bool FileTable::atEnd(int16_t fileNumber, Location loc) {
+  Entry& e = inputEntry(fileNumber, loc);
+  return !fill(e, loc);
+}
+
+}  // namespace callstats
