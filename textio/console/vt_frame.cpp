@@ -121,41 +121,45 @@ void VtFrame::append(std::string_view bytes) {
   length_ += n;
 }
 
+std::size_t VtFrame::rewriteCost(int16_t row, int16_t from, int16_t to, std::size_t limit) const {
+  std::size_t cost = 0;
+  for (int16_t c = from; c < to && cost <= limit; ++c) {
+    const uint16_t code = target_[index(row, c)];
+    if (code == kUnknown) return limit + 1;  // what another program left there stays untouched
+    cost += glyphs_->glyph(static_cast<uint8_t>(code)).size();
+  }
+  return cost;
+}
+
+bool VtFrame::moveRight(int16_t column) {
+  const int gap = column - column_;
+  const std::size_t forward = forwardLength(gap);
+  const std::size_t position = cursorToLength(row_, column);
+  // Over unchanged cells: write them again when that is no longer than a move.
+  if (rewriteCost(row_, column_, column, std::min(forward, position)) <=
+      std::min(forward, position)) {
+    for (int16_t c = column_; c < column; ++c) {
+      append(glyphs_->glyph(static_cast<uint8_t>(target_[index(row_, c)])));
+    }
+  } else if (forward < position) {
+    char digits[8];
+    append("\x1b[");
+    if (gap > 1) {
+      append({digits,
+              static_cast<std::size_t>(std::to_chars(digits, digits + 8, gap).ptr - digits)});
+    }
+    append("C");
+  } else {
+    return false;
+  }
+  column_ = column;
+  return true;
+}
+
 void VtFrame::moveTo(int16_t row, int16_t column) {
   if (cursorKnown_ && row == row_) {
     if (column == column_) return;
-    if (column > column_) {
-      // Over unchanged cells: write them again when that is shorter than a move.
-      const int gap = column - column_;
-      const std::size_t moveCost = std::min(forwardLength(gap), cursorToLength(row, column));
-      std::size_t bridgeCost = 0;
-      for (int16_t c = column_; c < column && bridgeCost <= moveCost; ++c) {
-        const uint16_t code = target_[index(row, c)];
-        if (code == kUnknown) {
-          bridgeCost = moveCost + 1;  // what another program left there stays untouched
-          break;
-        }
-        bridgeCost += glyphs_->glyph(static_cast<uint8_t>(code)).size();
-      }
-      if (bridgeCost <= moveCost) {
-        for (int16_t c = column_; c < column; ++c) {
-          append(glyphs_->glyph(static_cast<uint8_t>(target_[index(row, c)])));
-        }
-        column_ = column;
-        return;
-      }
-      if (forwardLength(gap) < cursorToLength(row, column)) {
-        char digits[8];
-        append("\x1b[");
-        if (gap > 1) {
-          append({digits,
-                  static_cast<std::size_t>(std::to_chars(digits, digits + 8, gap).ptr - digits)});
-        }
-        append("C");
-        column_ = column;
-        return;
-      }
-    }
+    if (column > column_ && moveRight(column)) return;
   }
   char sequence[kMaxMove];
   append({sequence, cursorTo(sequence, row, column)});

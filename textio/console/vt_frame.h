@@ -70,6 +70,12 @@ class VtFrame {
   }
   void append(std::string_view bytes);
   void moveTo(int16_t row, int16_t column);
+  /// To `column` right of the cursor on its row, by writing the cells between again or by a
+  /// forward move, whichever is shorter; false when a cursor position is shorter still.
+  bool moveRight(int16_t column);
+  /// The bytes that writing the cells of `row` from `from` to before `to` again would take, or
+  /// more than `limit` (counting stops there; an unknown cell is never written).
+  std::size_t rewriteCost(int16_t row, int16_t from, int16_t to, std::size_t limit) const;
   void sendScrolls();
   void renderRow(int16_t row);
   void eraseRowWhenCheaper(int16_t row);
