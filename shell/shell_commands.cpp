@@ -23,8 +23,8 @@ ShellResult typeFile(std::string_view name, FileSystem& files, ShellOutput& outp
   int64_t size = 0;
   const OsStatus opened = files.openForReading(files.resolveName(capitalized), handle, size);
   if (opened.failed()) {
-    const bool missing = opened == OsStatus::systemCode(syscode::kFileNotFound) ||
-                         opened == OsStatus::systemCode(syscode::kPathNotFound);
+    const bool missing = opened == OsStatus::failure(errc::kFileNotFound) ||
+                         opened == OsStatus::failure(errc::kPathNotFound);
     output.error((missing ? "File not found - " : "Cannot read - ") + capitalized);
     return ShellResult::kFailed;
   }

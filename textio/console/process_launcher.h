@@ -15,9 +15,9 @@ class ProcessLauncher {
   virtual ~ProcessLauncher() = default;
 
   /// Starts `program` with argv[0] = program, then `arguments`, with `environment` (NAME=value
-  /// entries), waits for it to end. Never throws; a start failure is an OsStatus with the mapped
-  /// system code (missing file → syscode::kFileNotFound, ENOMEM → 8, EACCES / not executable → 5,
-  /// ...). The program's exit status is not reported.
+  /// entries), waits for it to end. Never throws; a start failure is an OsStatus with its
+  /// run-time error (a missing file 53, no memory 7, not executable 75, ...). The program's exit
+  /// status is not reported.
   virtual OsStatus runAndWait(const std::string& program, const std::vector<std::string>& arguments,
                               const std::vector<std::string>& environment) = 0;
 };

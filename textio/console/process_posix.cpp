@@ -56,10 +56,10 @@ OsStatus osStatusForSpawnError(int error, const std::string& program) {
   switch (error) {
     case E2BIG:
     case EAGAIN:
-      return OsStatus::systemCode(syscode::kInsufficientMemory);
+      return OsStatus::failure(errc::kOutOfMemory);
     case ENOEXEC:  // a file of no format the system can start
     case ETXTBSY:
-      return OsStatus::systemCode(syscode::kAccessDenied);
+      return OsStatus::failure(errc::kAccessRefused);
     default:
       return osStatusForOpenError(error, program);
   }
@@ -73,7 +73,7 @@ OsStatus PosixProcessLauncher::runAndWait(const std::string& program,
 
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0) {
-    return OsStatus::systemCode(syscode::kInsufficientMemory);
+    return OsStatus::failure(errc::kOutOfMemory);
   }
   sigset_t defaults;
   sigfillset(&defaults);

@@ -32,22 +32,9 @@ struct OsStatus {
   /// The device took fewer bytes than were given: the disk is full.
   static constexpr OsStatus shortWrite() { return failure(errc::kDiskFull); }
   static constexpr OsStatus interrupted() { return {Kind::kInterrupted, 0}; }
-  /// A failure by the name of its DOS system code (syscode below): the same as failure.
-  static constexpr OsStatus systemCode(int16_t error) { return failure(error); }
-
   bool failed() const { return kind != Kind::kOk; }
   friend bool operator==(const OsStatus&, const OsStatus&) = default;
 };
-
-/// The failures that the command launcher (textio/console) and the shell name by their DOS
-/// system code, as the run-time errors those codes give.
-namespace syscode {
-inline constexpr int16_t kNone = errc::kInternalError;              // 0, none given
-inline constexpr int16_t kFileNotFound = errc::kFileNotFound;       // 2, file not found
-inline constexpr int16_t kPathNotFound = errc::kPathNotFound;       // 3, path not found
-inline constexpr int16_t kAccessDenied = errc::kAccessRefused;      // 5, access denied
-inline constexpr int16_t kInsufficientMemory = errc::kOutOfMemory;  // 8, insufficient memory
-}  // namespace syscode
 
 /// The run-time error code of a failed status (51 for an interrupted read, which the file table
 /// never reports). Not to be called for kOk.

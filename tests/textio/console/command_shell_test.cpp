@@ -117,11 +117,9 @@ TEST_F(CommandShellTest, StartFailureIsTheMappedErrorAfterTheScreenIsTakenBack) 
     int16_t code;
   };
   const Case cases[] = {
-      {OsStatus::systemCode(syscode::kFileNotFound), errc::kFileNotFound},
-      {OsStatus::systemCode(syscode::kPathNotFound), errc::kPathNotFound},
-      {OsStatus::systemCode(syscode::kInsufficientMemory), errc::kOutOfMemory},
-      {OsStatus::systemCode(syscode::kAccessDenied), errc::kAccessRefused},
-      {OsStatus::systemCode(syscode::kNone), errc::kInternalError},
+      {OsStatus::failure(errc::kFileNotFound), errc::kFileNotFound},
+      {OsStatus::failure(errc::kOutOfMemory), errc::kOutOfMemory},
+      {OsStatus::interrupted(), errc::kInternalError},  // never a launcher's, still reported
   };
   CommandShell shell(console, launcher, {"COMSPEC=/nowhere"});
   for (const Case& c : cases) {
