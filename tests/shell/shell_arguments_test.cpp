@@ -26,7 +26,7 @@ TEST(ShellArgumentsTest, TheSlashCFormAndStandardInputModeRunWhateverFollows) {
       {{"--help"}, ArgumentAction::kShowUsage, ""},
       {{"-h"}, ArgumentAction::kShowUsage, ""},
       {{"--version"}, ArgumentAction::kShowVersion, ""},
-      // Not the /C form: refused, as before, now with a pointer at --help.
+      // Not the /C form: refused, with a pointer at --help.
       {{"/K", "CLS"}, ArgumentAction::kRefuse, "/K"},
       {{"/CCLS"}, ArgumentAction::kRefuse, "/CCLS"},
       {{"-c", "CLS"}, ArgumentAction::kRefuse, "-c"},

@@ -213,7 +213,7 @@ void PosixTerminalPort::release() {
   sigaction(SIGINT, &savedBreak_, nullptr);
   sigaction(SIGPIPE, &savedPipe_, nullptr);
   state_ = kReleased;
-  // A signal that came after the last poll still ends the program by itself, now that the
+  // A signal that came after the last poll still ends the program by itself, once the
   // terminal is as it was found.
   if (endSignal != 0) {
     setDefaultAction(endSignal);

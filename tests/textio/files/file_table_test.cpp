@@ -334,9 +334,9 @@ TEST_F(FileTableTest, FileShorterThanAtOpenIsError57AtTheRead) {
   EXPECT_EQ(fs.openHandles(), 0u);
 }
 
-// Only the size taken at open is read: bytes added later, and a file of unknown size that
-// simply stops, end the data as before.
-TEST_F(FileTableTest, FileLongerThanAtOpenAndDeviceEndAsBefore) {
+// Only the size taken at open is read: the data ends there although bytes were added later, and
+// a file of unknown size ends where reading gives no more.
+TEST_F(FileTableTest, FileLongerThanAtOpenEndsAtItsSizeAndADeviceWhereItStops) {
   fs.readChunk = 3;
   openInput("abc\r\n");
   fs.files[kName] += "def\r\n";
