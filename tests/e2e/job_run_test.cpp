@@ -124,6 +124,11 @@ TEST_F(JobRunTest, ConfigurationQuirks) {
        "BULLETIN.TXT", "BULLETIN.TXT", "Night, Owl", "Node 1 calls :  1   Node 2 calls :  0 "},
       {"12 word", "Night Owl\r\nCALLERS.LOG\r\n12 word.txt\r\nBULLETIN.TXT\r\n", "CALLERS.LOG",
        "WORD.TXT", "word.txt", "Night Owl", "Node 1 calls :  1   Node 2 calls :  0 "},
+      // Blanks behind a path, as a DOS editor leaves them, are no part of the file's name; the
+      // command text keeps them.
+      {"trailing blanks behind the paths",
+       "Night Owl\r\nCALLERS.LOG  \r\n2\r\nBULLETIN.TXT   \r\n", "CALLERS.LOG", "BULLETIN.TXT",
+       "BULLETIN.TXT   ", "Night Owl", "Node 1 calls :  1   Node 2 calls :  0 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,7 +147,35 @@ TEST_F(JobRunTest, ConfigurationQuirks) {
     const auto report = crlfLines(read("SYSOP.RPT"));
     ASSERT_EQ(report.size(), 31u);
     EXPECT_EQ(report[0], c.nodeLine);
+    for (const auto& entry : std::filesystem::directory_iterator(board())) {
+      EXPECT_NE(entry.path().filename().string().back(), ' ') << entry.path();
+    }
   }
+}
+
+// A configuration written for DOS names its files on drive C:. A symbolic link named C: in the
+// board's folder, pointing at the folder that DOSBox mounts as C:, makes it work unchanged.
+TEST_F(JobRunTest, DriveLetterThroughASymbolicLinkInTheBoardsFolder) {
+  const std::filesystem::path driveC = board().parent_path() / "dosbox-c";
+  std::filesystem::create_directories(driveC / "BBS");
+  testing::writeBytes(driveC / "BBS" / "CALLERS.LOG", kRoadLog);
+  std::filesystem::create_directory_symlink(driveC, file("C:"));
+  write("CALLPLOT.CFG", "Night Owl\r\nC:\\BBS\\CALLERS.LOG\r\n2\r\nc:\\bbs\\bulletin.txt\r\n");
+
+  const JobRun run = this->run();
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(testing::readBytes(driveC / "BBS" / "BULLETIN.TXT"),
+            reportGolden("road_entry_bulletin.txt"));
+  EXPECT_EQ(read("SYSOP.RPT"), reportGolden("road_entry_sysop.txt"));
+  EXPECT_EQ(run.commands, (Commands{{"/C", "CLS"}, {"/C", "TYPE c:\\bbs\\bulletin.txt"}}));
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "Processing C:\\BBS\\CALLERS.LOG");
+
+  // With callstats-shell as COMSPEC, its TYPE finds the bulletin the same way.
+  const JobRun shown = this->run(CALLSTATS_SHELL_BINARY);
+  EXPECT_EQ(shown.status, 0) << shown.out;
+  EXPECT_NE(shown.out.find("Call Statistics Graph for Night Owl, representing  1  Calls\r\n"),
+            std::string::npos)
+      << shown.out;
 }
 
 struct ErrorCase {
