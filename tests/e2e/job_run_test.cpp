@@ -47,6 +47,7 @@ TEST_F(JobRunTest, RoadEntryGivesTheGoldenReportsAndBothCommands) {
   write("CALLERS.LOG", kRoadLog);
   const JobRun run = this->run();
   EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(read("SYSOP.RPT"), reportGolden("road_entry_sysop.txt"));
   EXPECT_EQ(read("BULLETIN.TXT"), reportGolden("road_entry_bulletin.txt"));
   EXPECT_EQ(run.commands, kBothCommands);
@@ -257,6 +258,13 @@ TEST_F(JobRunTest, ErrorsEndTheRunWithTheirCodeAsExitStatus) {
       EXPECT_EQ(run.out, expected);
     }
     EXPECT_TRUE(run.commands.empty());
+    // One hint on standard error, naming the error as the message does.
+    const std::string tail = "(error " + std::to_string(c.code) + " at " +
+                             std::to_string(c.location) + "; see callstats(1))\n";
+    EXPECT_EQ(run.err.rfind("callstats: ", 0), 0u) << run.err;
+    ASSERT_GE(run.err.size(), tail.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     if (c.code == errc::kOverflow) {
       // callsSeen reached 32767 with the entry before.
       EXPECT_NE(run.out.find("\nProcessing Call # 32767  Call at : 8 : 15 "), std::string::npos);
@@ -273,6 +281,43 @@ TEST_F(JobRunTest, ErrorsEndTheRunWithTheirCodeAsExitStatus) {
     } else {
       EXPECT_FALSE(exists("BULLETIN.TXT"));
     }
+  }
+}
+
+// The hint in full for the mistakes a sysop makes most, with the board's folder in it.
+TEST_F(JobRunTest, HintSaysWhatFailedOnWhichFile) {
+  const struct {
+    const char* name;
+    std::function<void(const JobFixture&)> prepare;
+    const char* comspec;
+    std::string hint;  // behind "callstats: ", {board} for the board's folder
+  } cases[] = {
+      {"missing CALLPLOT.CFG", [](const JobFixture&) {}, "",
+       "CALLPLOT.CFG not found in {board} (error 53 at 10; see callstats(1))"},
+      {"a log being written",
+       [](const JobFixture& j) { setUpBoard(j, kConfig, kRoadLog + entryLine("15:00")); }, "",
+       "read a field of the caller log (CALLERS.LOG in {board}): input past end (error 62 at 41; "
+       "see callstats(1))"},
+      {"no COMSPEC", [](const JobFixture& j) { setUpBoard(j, kConfig, kRoadLog); }, "-",
+       "run \"CLS\" through COMSPEC: COMSPEC is not set (error 5 at 30; see callstats(1))"},
+      {"COMSPEC without its path", [](const JobFixture& j) { setUpBoard(j, kConfig, kRoadLog); },
+       "callstats-shell",
+       "the command interpreter callstats-shell (COMSPEC) not found in {board}: COMSPEC must be "
+       "its full path, there is no PATH search (error 53 at 30; see callstats(1))"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(board());
+    std::filesystem::create_directories(board());
+    c.prepare(*this);
+    const JobRun run = this->run(c.comspec);
+    std::string hint = "callstats: " + c.hint + "\n";
+    if (const std::size_t at = hint.find("{board}"); at != std::string::npos) {
+      hint.replace(at, 7, std::filesystem::canonical(board()).string());
+    }
+    EXPECT_EQ(run.err, hint);
+    // The screen is as it was: the message is the last row of the log.
+    EXPECT_EQ(run.out.find("callstats:"), std::string::npos);
   }
 }
 
