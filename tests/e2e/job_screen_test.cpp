@@ -49,7 +49,9 @@ class ScreenTest : public ::testing::Test, public JobFixture {
     // The server leaves its socket file behind: it goes too.
     std::string path = outputOf(tmuxCommand() + "display-message -p '#{socket_path}' 2>/dev/null");
     while (!path.empty() && path.back() == '\n') path.pop_back();
-    std::system((tmuxCommand() + "kill-server 2>/dev/null").c_str());
+    if (std::system((tmuxCommand() + "kill-server 2>/dev/null").c_str()) != 0) {
+      // No server left to kill.
+    }
     if (!path.empty()) {
       std::error_code ignored;
       std::filesystem::remove(path, ignored);

@@ -102,6 +102,12 @@ inline std::string commandOutput(const std::string& command) {
 
 inline bool tmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
+/// Runs a shell command line of the test's own tooling whose status tells nothing the test
+/// needs (what it did is looked at otherwise).
+inline void runTooling(const std::string& command) {
+  if (std::system(command.c_str()) != 0) return;
+}
+
 /// A tmux server of its own (its own socket) with one 80x25 window.
 class TmuxSession {
  public:
@@ -111,17 +117,16 @@ class TmuxSession {
       : socket_("callstats-" + name + "-" + std::to_string(getpid())),
         config_(directory / "tmux.conf") {
     std::ofstream(config_) << "set -g status off\n";
-    std::system(("env -u TMUX tmux -L " + socket_ + " -f " + shellQuoted(config_.string()) +
-                 " new-session -d -x 80 -y 25 -c " + shellQuoted(directory.string()) + " " +
-                 shellQuoted(shellCommand))
-                    .c_str());
+    runTooling("env -u TMUX tmux -L " + socket_ + " -f " + shellQuoted(config_.string()) +
+               " new-session -d -x 80 -y 25 -c " + shellQuoted(directory.string()) + " " +
+               shellQuoted(shellCommand));
   }
   ~TmuxSession() {
     // The server leaves its socket file behind: it goes too.
     std::string path = commandOutput("env -u TMUX tmux -L " + socket_ +
                                      " display-message -p -t 0 '#{socket_path}' 2>/dev/null");
     while (!path.empty() && path.back() == '\n') path.pop_back();
-    std::system(("env -u TMUX tmux -L " + socket_ + " kill-server 2>/dev/null").c_str());
+    runTooling("env -u TMUX tmux -L " + socket_ + " kill-server 2>/dev/null");
     if (!path.empty()) {
       std::error_code ignored;
       std::filesystem::remove(path, ignored);
@@ -176,7 +181,7 @@ class TmuxSession {
   }
 
   void sendKeys(const std::string& keys) const {
-    std::system(("env -u TMUX tmux -L " + socket_ + " send-keys -t 0 " + keys).c_str());
+    runTooling("env -u TMUX tmux -L " + socket_ + " send-keys -t 0 " + keys);
   }
 
   /// Waits up to 10 seconds until `file` exists.
