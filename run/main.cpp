@@ -1,34 +1,68 @@
 // The callstats program: the POSIX pieces wired to the portable program.
 #include <cstdio>
+#include <string>
 
+#include "run/board_check.h"
+#include "run/error_hint.h"
 #include "run/program.h"
+#include "run/standard_error_posix.h"
 #include "run/usage.h"
 #include "textio/console/process_posix.h"
 #include "textio/console/terminal_posix.h"
 #include "textio/core/program_arguments.h"
+#include "textio/files/file_probe_posix.h"
 #include "textio/files/file_system_posix.h"
 
 int main(int argc, char** argv) {
   // The command line is decided before the terminal or any file is touched: --help, --version
   // and a refused argument read, write and show nothing but their answer.
   const callstats::ArgumentDecision decision =
-      callstats::decideArguments(callstats::argumentsOf(argc, argv));
-  if (decision.action != callstats::ArgumentAction::kRun) {
+      callstats::decideRunArguments(callstats::argumentsOf(argc, argv));
+  if (decision.action != callstats::ArgumentAction::kRun &&
+      decision.action != callstats::ArgumentAction::kCheck) {
     return callstats::showArgumentAnswer(
         callstats::answerArguments(decision, "callstats", callstats::kUsage), stdout, stderr);
   }
 
-  callstats::PosixScreen screen;
+  // -C DIR: everything from here on happens in DIR, as if the program had been started there.
+  if (!decision.folder.empty()) {
+    const callstats::OsStatus changed = callstats::changeCurrentFolder(decision.folder);
+    if (changed.failed()) {
+      const int16_t code = callstats::errorForStatus(changed);
+      callstats::writeLineToStandardError(callstats::folderChangeHint(decision.folder, code));
+      return code;
+    }
+  }
+
   callstats::PosixFileSystem fileSystem;
-  callstats::PosixProcessLauncher launcher;
-  callstats::RunMemory memory;
-  callstats::ProgramServices services{fileSystem,
-                                      memory,
-                                      screen.backend(),
-                                      screen.width(),
-                                      callstats::CursorPosition{},
-                                      [&screen] { screen.start(); },
-                                      launcher,
-                                      callstats::processEnvironment()};
-  return callstats::runProgram(services);
+  callstats::PosixFileProbe probe;
+  if (decision.action == callstats::ArgumentAction::kCheck) {
+    callstats::BoardCheckServices services{fileSystem, probe, callstats::processEnvironment()};
+    const callstats::BoardCheckResult result = callstats::checkBoard(services);
+    std::fwrite(result.report.data(), 1, result.report.size(), stdout);
+    std::fflush(stdout);
+    return result.status;
+  }
+
+  std::string hint;
+  int status;
+  {
+    callstats::PosixScreen screen;
+    callstats::PosixProcessLauncher launcher;
+    callstats::RunMemory memory;
+    callstats::ProgramServices services{fileSystem,
+                                        memory,
+                                        screen.backend(),
+                                        screen.width(),
+                                        callstats::CursorPosition{},
+                                        [&screen] { screen.start(); },
+                                        launcher,
+                                        callstats::processEnvironment(),
+                                        [&hint](std::string_view line) { hint = line; },
+                                        [&probe] { return probe.currentFolder(); }};
+    status = callstats::runProgram(services);
+  }
+  // The hint follows the screen's last rows, once the terminal is given back.
+  if (!hint.empty()) callstats::writeLineToStandardError(hint);
+  return status;
 }

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string_view>
 
+#include "run/error_hint.h"
 #include "run/run_sequence.h"
 #include "textio/console/command_shell.h"
 #include "textio/core/locations.h"
@@ -16,6 +17,13 @@ void reportRunTimeError(Console& console, const RunTimeError& error) {
   console.writeCharacters(runTimeErrorMessage(error));
 }
 
+void giveErrorHint(const ProgramServices& services, const RunTimeError& error,
+                   const RunConfig& config) {
+  if (!services.hint) return;
+  const std::string folder = services.folder ? services.folder() : std::string();
+  services.hint(errorHint(error, {folder, &config, &services.environment}));
+}
+
 namespace {
 
 // The job and its reported end; gives the exit status. Every file still open is closed.
@@ -26,14 +34,16 @@ int runJob(ProgramServices& services, Console& console) {
   // between blocks the screen keeps up with frames and signals.
   files.setBreakCheck([&console] { console.endOnBreak(); });
   files.setBlockHook([&services] { services.screen.poll(); });
+  RunConfig config;  // the settings as far as they are read, for the hint
   int status = kExitNormal;
   try {
     CommandShell shell(console, services.launcher, services.environment);
-    runSequence(files, console, shell);
+    runSequence(files, console, shell, config);
   } catch (const ProgramBreak&) {
     // A keyboard break ends the run like its normal end.
   } catch (const RunTimeError& error) {
     reportRunTimeError(console, error);
+    giveErrorHint(services, error, config);
     status = error.code();
   }
   // The end steps: every open file closed (failures ignored).
@@ -62,7 +72,9 @@ int runProgram(ProgramServices& services) {
     // container): reported as an internal error, then the same end steps as every other end.
     status = errc::kInternalError;
     try {
-      reportRunTimeError(console, RunTimeError(errc::kInternalError, loc::kUnforeseenFailure));
+      const RunTimeError error(errc::kInternalError, loc::kUnforeseenFailure);
+      reportRunTimeError(console, error);
+      giveErrorHint(services, error, RunConfig{});
     } catch (...) {
       // No memory even for the message: the end steps still run.
     }

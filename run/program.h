@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "run/run_config.h"
 #include "textio/console/console.h"
 #include "textio/files/file_system.h"
 #include "textio/console/process_launcher.h"
@@ -38,6 +40,11 @@ struct ProgramServices {
   ProcessLauncher& launcher;
   /// The environment entries ("NAME=value"); only COMSPEC is looked up.
   std::vector<std::string> environment;
+  /// Takes the one-line hint for humans that follows a run-time error's report (for standard
+  /// error); none: no hint.
+  std::function<void(std::string_view)> hint = {};
+  /// The folder the run works in, as the hint names it; asked for only when there is a hint.
+  std::function<std::string()> folder = {};
 };
 
 /// Runs the program once and gives its exit status: the start check, the job, the report of a
@@ -49,5 +56,10 @@ int runProgram(ProgramServices& services);
 /// Shows the report of `error` on `console`: a line end, then "Error", the code, " at pgm-ctr:"
 /// and the location, with no break test, no fit rule and no line end after it.
 void reportRunTimeError(Console& console, const RunTimeError& error);
+
+/// Hands the hint for `error` (see errorHint) to the services' hint sink, if there is one.
+/// `config` holds the settings as far as they were read.
+void giveErrorHint(const ProgramServices& services, const RunTimeError& error,
+                   const RunConfig& config);
 
 }  // namespace callstats

@@ -6,15 +6,19 @@
 namespace callstats {
 
 RunConfig readRunConfig(FileTable& files) {
-  files.openInput(kRunFileNumber, Text(kConfigFileName), loc::kConfigOpen);
   RunConfig config;
+  readRunConfigInto(files, config);
+  return config;
+}
+
+void readRunConfigInto(FileTable& files, RunConfig& config) {
+  files.openInput(kRunFileNumber, Text(kConfigFileName), loc::kConfigOpen);
   config.systemName = files.readTextField(kRunFileNumber, loc::kConfigSystemName);
   config.callerLogPath = files.readTextField(kRunFileNumber, loc::kConfigCallerLog);
-  config.nodeCount = roundToInt16(files.readNumericField(kRunFileNumber, loc::kConfigNodeCount),
-                                  loc::kConfigNodeCountRound);
+  const Real nodeCount = files.readNumericField(kRunFileNumber, loc::kConfigNodeCount);
+  config.nodeCount = roundToInt16(nodeCount, loc::kConfigNodeCountRound);
   config.bulletinPath = files.readTextField(kRunFileNumber, loc::kConfigBulletin);
   files.closeFile(kRunFileNumber);
-  return config;
 }
 
 }  // namespace callstats

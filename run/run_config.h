@@ -28,4 +28,8 @@ struct RunConfig {
 /// field, then closes it. Nothing behind the fourth setting is read.
 RunConfig readRunConfig(FileTable& files);
 
+/// As readRunConfig, into `config`, one setting after the other: when a read fails, the
+/// settings before it are in `config` and the failed one and those behind it are as they were.
+void readRunConfigInto(FileTable& files, RunConfig& config);
+
 }  // namespace callstats

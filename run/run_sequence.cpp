@@ -10,7 +10,12 @@
 namespace callstats {
 
 void runSequence(FileTable& files, Console& console, CommandShell& shell) {
-  const RunConfig config = readRunConfig(files);
+  RunConfig config;
+  runSequence(files, console, shell, config);
+}
+
+void runSequence(FileTable& files, Console& console, CommandShell& shell, RunConfig& config) {
+  readRunConfigInto(files, config);
 
   CallTally tally;
   tally.nodeCalls.create(config.nodeCount, loc::kCreateNodeTable);

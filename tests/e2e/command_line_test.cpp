@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,7 +191,8 @@ TEST(ManualPagesTest, BothPagesCarryTheBuildsVersion) {
     const std::string header = text.substr(0, text.find('\n'));
     EXPECT_EQ(header.rfind(".TH ", 0), 0u) << header;
     EXPECT_NE(header.find("\"callstats " + kVersion + "\""), std::string::npos) << header;
-    EXPECT_EQ(text.find('@'), std::string::npos) << "a placeholder left in " << page;
+    EXPECT_FALSE(std::regex_search(text, std::regex("@[A-Z_]+@")))
+        << "a placeholder left in " << page;
     EXPECT_NE(text.find(".SH SEE ALSO"), std::string::npos);
   }
 }

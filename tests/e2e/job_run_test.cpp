@@ -47,6 +47,7 @@ TEST_F(JobRunTest, RoadEntryGivesTheGoldenReportsAndBothCommands) {
   write("CALLERS.LOG", kRoadLog);
   const JobRun run = this->run();
   EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(read("SYSOP.RPT"), reportGolden("road_entry_sysop.txt"));
   EXPECT_EQ(read("BULLETIN.TXT"), reportGolden("road_entry_bulletin.txt"));
   EXPECT_EQ(run.commands, kBothCommands);
@@ -124,6 +125,11 @@ TEST_F(JobRunTest, ConfigurationQuirks) {
        "BULLETIN.TXT", "BULLETIN.TXT", "Night, Owl", "Node 1 calls :  1   Node 2 calls :  0 "},
       {"12 word", "Night Owl\r\nCALLERS.LOG\r\n12 word.txt\r\nBULLETIN.TXT\r\n", "CALLERS.LOG",
        "WORD.TXT", "word.txt", "Night Owl", "Node 1 calls :  1   Node 2 calls :  0 "},
+      // Blanks behind a path, as a DOS editor leaves them, are no part of the file's name; the
+      // command text keeps them.
+      {"trailing blanks behind the paths",
+       "Night Owl\r\nCALLERS.LOG  \r\n2\r\nBULLETIN.TXT   \r\n", "CALLERS.LOG", "BULLETIN.TXT",
+       "BULLETIN.TXT   ", "Night Owl", "Node 1 calls :  1   Node 2 calls :  0 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,7 +148,35 @@ TEST_F(JobRunTest, ConfigurationQuirks) {
     const auto report = crlfLines(read("SYSOP.RPT"));
     ASSERT_EQ(report.size(), 31u);
     EXPECT_EQ(report[0], c.nodeLine);
+    for (const auto& entry : std::filesystem::directory_iterator(board())) {
+      EXPECT_NE(entry.path().filename().string().back(), ' ') << entry.path();
+    }
   }
+}
+
+// A configuration written for DOS names its files on drive C:. A symbolic link named C: in the
+// board's folder, pointing at the folder that DOSBox mounts as C:, makes it work unchanged.
+TEST_F(JobRunTest, DriveLetterThroughASymbolicLinkInTheBoardsFolder) {
+  const std::filesystem::path driveC = board().parent_path() / "dosbox-c";
+  std::filesystem::create_directories(driveC / "BBS");
+  testing::writeBytes(driveC / "BBS" / "CALLERS.LOG", kRoadLog);
+  std::filesystem::create_directory_symlink(driveC, file("C:"));
+  write("CALLPLOT.CFG", "Night Owl\r\nC:\\BBS\\CALLERS.LOG\r\n2\r\nc:\\bbs\\bulletin.txt\r\n");
+
+  const JobRun run = this->run();
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(testing::readBytes(driveC / "BBS" / "BULLETIN.TXT"),
+            reportGolden("road_entry_bulletin.txt"));
+  EXPECT_EQ(read("SYSOP.RPT"), reportGolden("road_entry_sysop.txt"));
+  EXPECT_EQ(run.commands, (Commands{{"/C", "CLS"}, {"/C", "TYPE c:\\bbs\\bulletin.txt"}}));
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "Processing C:\\BBS\\CALLERS.LOG");
+
+  // With callstats-shell as COMSPEC, its TYPE finds the bulletin the same way.
+  const JobRun shown = this->run(CALLSTATS_SHELL_BINARY);
+  EXPECT_EQ(shown.status, 0) << shown.out;
+  EXPECT_NE(shown.out.find("Call Statistics Graph for Night Owl, representing  1  Calls\r\n"),
+            std::string::npos)
+      << shown.out;
 }
 
 struct ErrorCase {
@@ -224,6 +258,13 @@ TEST_F(JobRunTest, ErrorsEndTheRunWithTheirCodeAsExitStatus) {
       EXPECT_EQ(run.out, expected);
     }
     EXPECT_TRUE(run.commands.empty());
+    // One hint on standard error, naming the error as the message does.
+    const std::string tail = "(error " + std::to_string(c.code) + " at " +
+                             std::to_string(c.location) + "; see callstats(1))\n";
+    EXPECT_EQ(run.err.rfind("callstats: ", 0), 0u) << run.err;
+    ASSERT_GE(run.err.size(), tail.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     if (c.code == errc::kOverflow) {
       // callsSeen reached 32767 with the entry before.
       EXPECT_NE(run.out.find("\nProcessing Call # 32767  Call at : 8 : 15 "), std::string::npos);
@@ -240,6 +281,43 @@ TEST_F(JobRunTest, ErrorsEndTheRunWithTheirCodeAsExitStatus) {
     } else {
       EXPECT_FALSE(exists("BULLETIN.TXT"));
     }
+  }
+}
+
+// The hint in full for the mistakes a sysop makes most, with the board's folder in it.
+TEST_F(JobRunTest, HintSaysWhatFailedOnWhichFile) {
+  const struct {
+    const char* name;
+    std::function<void(const JobFixture&)> prepare;
+    const char* comspec;
+    std::string hint;  // behind "callstats: ", {board} for the board's folder
+  } cases[] = {
+      {"missing CALLPLOT.CFG", [](const JobFixture&) {}, "",
+       "CALLPLOT.CFG not found in {board} (error 53 at 10; see callstats(1))"},
+      {"a log being written",
+       [](const JobFixture& j) { setUpBoard(j, kConfig, kRoadLog + entryLine("15:00")); }, "",
+       "read a field of the caller log (CALLERS.LOG in {board}): input past end (error 62 at 41; "
+       "see callstats(1))"},
+      {"no COMSPEC", [](const JobFixture& j) { setUpBoard(j, kConfig, kRoadLog); }, "-",
+       "run \"CLS\" through COMSPEC: COMSPEC is not set (error 5 at 30; see callstats(1))"},
+      {"COMSPEC without its path", [](const JobFixture& j) { setUpBoard(j, kConfig, kRoadLog); },
+       "callstats-shell",
+       "the command interpreter callstats-shell (COMSPEC) not found in {board}: COMSPEC must be "
+       "its full path, there is no PATH search (error 53 at 30; see callstats(1))"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(board());
+    std::filesystem::create_directories(board());
+    c.prepare(*this);
+    const JobRun run = this->run(c.comspec);
+    std::string hint = "callstats: " + c.hint + "\n";
+    if (const std::size_t at = hint.find("{board}"); at != std::string::npos) {
+      hint.replace(at, 7, std::filesystem::canonical(board()).string());
+    }
+    EXPECT_EQ(run.err, hint);
+    // The screen is as it was: the message is the last row of the log.
+    EXPECT_EQ(run.out.find("callstats:"), std::string::npos);
   }
 }
 

@@ -49,7 +49,9 @@ class ScreenTest : public ::testing::Test, public JobFixture {
     // The server leaves its socket file behind: it goes too.
     std::string path = outputOf(tmuxCommand() + "display-message -p '#{socket_path}' 2>/dev/null");
     while (!path.empty() && path.back() == '\n') path.pop_back();
-    std::system((tmuxCommand() + "kill-server 2>/dev/null").c_str());
+    if (std::system((tmuxCommand() + "kill-server 2>/dev/null").c_str()) != 0) {
+      // No server left to kill.
+    }
     if (!path.empty()) {
       std::error_code ignored;
       std::filesystem::remove(path, ignored);
@@ -159,6 +161,20 @@ TEST_F(ScreenTest, BulletinTypedFromRow4AfterCls) {
   EXPECT_EQ(rows[24], "");
   // The program ends with the cursor back at column 1 of row 4.
   EXPECT_EQ(finalCursor_, "3,0\n");
+}
+
+// On a terminal the message stays as it is, and the hint (standard error, the same terminal)
+// starts on the row below it once the terminal is given back.
+TEST_F(ScreenTest, HintStandsBelowTheUnchangedMessage) {
+  const auto rows = screenOfRun(recorder().string());  // no CALLPLOT.CFG
+  EXPECT_EQ(status_, "53\n");
+  EXPECT_EQ(rows[0], "");
+  EXPECT_EQ(rows[1], "Error 53  at pgm-ctr: 10");
+  std::string hint;
+  for (int row = 3; row <= 25 && !rows[row - 1].empty(); ++row) hint += rows[row - 1];
+  EXPECT_EQ(hint, "callstats: CALLPLOT.CFG not found in " +
+                      std::filesystem::canonical(board()).string() +
+                      " (error 53 at 10; see callstats(1))");
 }
 
 // A number as the screen shows it: its sign character, its digits, one trailing blank.

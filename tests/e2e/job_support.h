@@ -16,6 +16,8 @@ namespace callstats::testing {
 struct JobRun {
   int status = -1;
   std::string out;
+  /// Standard error: the hint after a run-time error, nothing else.
+  std::string err;
   /// The argument lists the command interpreter was started with, one per command.
   std::vector<std::vector<std::string>> commands;
 };
@@ -43,20 +45,26 @@ class JobFixture {
   std::string read(const std::string& name) const { return readBytes(file(name)); }
   bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
 
-  /// Runs the program in the board folder with stdout to a file and COMSPEC set to `comspec`
-  /// (the recording script when empty; no COMSPEC at all when "-").
-  JobRun run(std::string comspec = "") const {
+  /// Runs the program with stdout and stderr to files and COMSPEC set to `comspec` (the
+  /// recording script when empty; no COMSPEC at all when "-"), started in `from` (the board
+  /// folder when empty) with `arguments` (shell words) behind the program's name.
+  JobRun run(std::string comspec = "", const std::string& arguments = "",
+             std::filesystem::path from = {}) const {
     if (comspec.empty()) comspec = recorder().string();
+    if (from.empty()) from = board();
     const std::filesystem::path out = dir_.path() / "stdout.txt";
+    const std::filesystem::path err = dir_.path() / "stderr.txt";
     std::filesystem::remove(dir_.path() / "commands.txt");
     const std::string environment =
         comspec == "-" ? "env -u COMSPEC " : "env COMSPEC='" + comspec + "' ";
-    const std::string command = "cd '" + board().string() + "' && " + environment + "'" +
-                                CALLSTATS_BINARY + "' > '" + out.string() + "' 2>&1 < /dev/null";
+    const std::string command = "cd '" + from.string() + "' && " + environment + "'" +
+                                CALLSTATS_BINARY + "' " + arguments + " > '" + out.string() +
+                                "' 2> '" + err.string() + "' < /dev/null";
     const int wait = std::system(command.c_str());
     JobRun result;
     result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
     result.out = readBytes(out);
+    result.err = readBytes(err);
     std::vector<std::string> args;
     const std::string recorded = readBytes(dir_.path() / "commands.txt");
     std::size_t start = 0;

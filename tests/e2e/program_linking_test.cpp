@@ -1,5 +1,6 @@
-// The built programs load no C++ runtime and no maths library at start: only libc (and, in a
-// sanitizer build, the sanitizer runtimes). Read from the programs' own dynamic sections.
+// What the built programs load at start and how they are linked, read from their own ELF
+// headers: only libc (and, in a sanitizer build, the sanitizer runtimes), plus the shared C++
+// runtime in a Debian build, which is hardened as Debian's packages are.
 #include <elf.h>
 #include <gtest/gtest.h>
 
@@ -70,16 +71,53 @@ bool isSanitizerRuntime(const std::string& library) {
   return false;
 }
 
-TEST(ProgramLinkingTest, OnlyLibcIsLoadedAtStart) {
+// A plain build carries the C++ runtime in the programs; a Debian build (the package) links it
+// shared, as Debian's packages do. Neither loads the maths library.
+TEST(ProgramLinkingTest, OnlyLibcAndTheSharedRuntimeOfADebianBuildAreLoadedAtStart) {
   for (const char* program : {CALLSTATS_BINARY, CALLSTATS_SHELL_BINARY}) {
     SCOPED_TRACE(program);
     const std::vector<std::string> needed = neededLibraries(program);
     EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
+    const bool sharedRuntime =
+        std::find(needed.begin(), needed.end(), "libstdc++.so.6") != needed.end();
+    EXPECT_EQ(sharedRuntime, CALLSTATS_SHARED_RUNTIME != 0);
     for (const std::string& library : needed) {
+      const bool runtime = library == "libstdc++.so.6" || library == "libgcc_s.so.1";
       EXPECT_TRUE(library == "libc.so.6" || library.rfind("ld-linux", 0) == 0 ||
-                  isSanitizerRuntime(library))
+                  isSanitizerRuntime(library) || (runtime && CALLSTATS_SHARED_RUNTIME))
           << library;
     }
+  }
+}
+
+// A Debian build has Debian's hardening: BIND_NOW and a read-only relocation segment, and the
+// position-independent form; a plain build is left as the compiler makes it.
+TEST(ProgramLinkingTest, ADebianBuildIsHardened) {
+  if (!CALLSTATS_SHARED_RUNTIME) GTEST_SKIP() << "not a Debian build";
+  for (const char* program : {CALLSTATS_BINARY, CALLSTATS_SHELL_BINARY}) {
+    SCOPED_TRACE(program);
+    const std::string bytes = fileBytes(program);
+    const auto header = readAt<Elf64_Ehdr>(bytes, 0);
+    EXPECT_EQ(header.e_type, ET_DYN);  // PIE
+    bool relro = false;
+    bool bindNow = false;
+    for (int i = 0; i < header.e_phnum; ++i) {
+      const auto segment = readAt<Elf64_Phdr>(bytes, header.e_phoff + i * sizeof(Elf64_Phdr));
+      relro = relro || segment.p_type == PT_GNU_RELRO;
+      if (segment.p_type != PT_DYNAMIC) continue;
+      for (std::size_t at = segment.p_offset; at + sizeof(Elf64_Dyn) <= segment.p_offset + segment.p_filesz;
+           at += sizeof(Elf64_Dyn)) {
+        const auto entry = readAt<Elf64_Dyn>(bytes, at);
+        if (entry.d_tag == DT_NULL) break;
+        bindNow = bindNow || entry.d_tag == DT_BIND_NOW ||
+                  (entry.d_tag == DT_FLAGS && (entry.d_un.d_val & DF_BIND_NOW)) ||
+                  (entry.d_tag == DT_FLAGS_1 && (entry.d_un.d_val & DF_1_NOW));
+      }
+    }
+    EXPECT_TRUE(relro);
+    EXPECT_TRUE(bindNow);
+    // Fortified calls: the checking variants of the C library's functions are linked.
+    EXPECT_NE(bytes.find("_chk"), std::string::npos);
   }
 }
 

@@ -80,7 +80,7 @@ TEST_F(ShellInterpreterTest, TypeShowsCp437AsUtf8UpToTheFirstByte26) {
 TEST_F(ShellInterpreterTest, TypeNameFollowsTheFileLayersRules) {
   std::filesystem::create_directory(dir.path() / "Bbs");
   writeBytes(dir.path() / "Bbs" / "Bull.txt", "found by any case\r\n");
-  writeBytes(dir.path() / "PADDED.TXT  ", "trailing blanks are part of the name\r\n");
+  writeBytes(dir.path() / "PADDED.TXT", "trailing blanks are no part of the name\r\n");
   struct Case {
     std::string command;
     std::string out;
@@ -89,7 +89,7 @@ TEST_F(ShellInterpreterTest, TypeNameFollowsTheFileLayersRules) {
       {"TYPE bbs\\bull.TXT", "found by any case\r\n"},
       {"TYPE BBS/BULL.TXT", "found by any case\r\n"},
       {"type " + (dir.path() / "bbs" / "BULL.txt").string(), "found by any case\r\n"},
-      {"TYPE padded.txt  ", "trailing blanks are part of the name\r\n"},
+      {"TYPE padded.txt  ", "trailing blanks are no part of the name\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

@@ -34,9 +34,11 @@ class TerminalRunEndTest : public ::testing::Test {
   }
 
   // Runs the program in the board folder and waits until it has ended; its exit status is the
-  // error's code.
+  // error's code. Standard error (the hint) goes to a file, so that the terminal shows the
+  // program's screen alone.
   void run(const std::string& name, int16_t code) {
-    const std::string command = "env -u COMSPEC " + shellQuoted(CALLSTATS_BINARY) + "; echo $? > " +
+    const std::string command = "env -u COMSPEC " + shellQuoted(CALLSTATS_BINARY) + " 2> " +
+                                shellQuoted((dir.path() / "hint").string()) + "; echo $? > " +
                                 shellQuoted((dir.path() / "status").string()) + "; sleep 30";
     tmux = std::make_unique<TmuxSession>(name, command, dir.path());
     ASSERT_TRUE(TmuxSession::waitForFile(dir.path() / "status"));
@@ -56,6 +58,7 @@ TEST_F(TerminalRunEndTest, MissingConfigurationShowsOnlyTheMessage) {
   EXPECT_EQ(rows[1] + " ", message);
   for (int row = 3; row <= 25; ++row) EXPECT_EQ(rows[row - 1], "") << row;
   EXPECT_EQ(tmux->cursor(), "2," + std::to_string(message.size() + 1) + " shown");
+  EXPECT_EQ(readBytes(dir.path() / "hint").rfind("callstats: CALLPLOT.CFG not found in ", 0), 0u);
 }
 
 TEST_F(TerminalRunEndTest, ErrorDuringTheScanStandsBelowTheProgress) {

@@ -186,6 +186,12 @@ inline std::optional<std::string> installedLatin1Locale() {
 
 inline bool tmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
+/// Runs a shell command line of the test's own tooling whose status tells nothing the test
+/// needs (what it did is looked at otherwise).
+inline void runTooling(const std::string& command) {
+  if (std::system(command.c_str()) != 0) return;
+}
+
 /// A tmux server of its own (its own socket) with one window, 80x25 unless said otherwise. The
 /// server and the pane run in a UTF-8 locale, whatever the test's own environment is.
 class TmuxSession {
@@ -197,18 +203,16 @@ class TmuxSession {
         config_(directory / "tmux.conf"),
         rows_(rows) {
     std::ofstream(config_) << "set -g status off\n";
-    std::system((tmux() + " -f " + shellQuoted(config_.string()) + " new-session -d -x " +
-                 std::to_string(columns) + " -y " + std::to_string(rows) +
-                 " -e LC_ALL=C.UTF-8 -c " + shellQuoted(directory.string()) + " " +
-                 shellQuoted(shellCommand))
-                    .c_str());
+    runTooling(tmux() + " -f " + shellQuoted(config_.string()) + " new-session -d -x " +
+               std::to_string(columns) + " -y " + std::to_string(rows) +
+               " -e LC_ALL=C.UTF-8 -c " + shellQuoted(directory.string()) + " " +
+               shellQuoted(shellCommand));
   }
 
   /// Makes the window `columns` x `rows`, as a user dragging its border does.
   void resize(int columns, int rows) {
-    std::system((tmux() + " resize-window -t 0 -x " + std::to_string(columns) + " -y " +
-                 std::to_string(rows))
-                    .c_str());
+    runTooling(tmux() + " resize-window -t 0 -x " + std::to_string(columns) + " -y " +
+               std::to_string(rows));
     rows_ = rows;
   }
   ~TmuxSession() {
@@ -216,7 +220,7 @@ class TmuxSession {
     std::string path =
         commandOutput(tmux() + " display-message -p -t 0 '#{socket_path}' 2>/dev/null");
     while (!path.empty() && path.back() == '\n') path.pop_back();
-    std::system((tmux() + " kill-server 2>/dev/null").c_str());
+    runTooling(tmux() + " kill-server 2>/dev/null");
     if (!path.empty()) {
       std::error_code ignored;
       std::filesystem::remove(path, ignored);
@@ -270,7 +274,7 @@ class TmuxSession {
   }
 
   void sendKeys(const std::string& keys) const {
-    std::system((tmux() + " send-keys -t 0 " + keys).c_str());
+    runTooling(tmux() + " send-keys -t 0 " + keys);
   }
 
   /// Waits up to 10 seconds until `file` exists.

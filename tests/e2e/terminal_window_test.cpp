@@ -126,12 +126,13 @@ TEST_F(TerminalWindowTest, TallWindowShowsTheConsoleAndNothingElse) {
 }
 
 // An early error in a tall window lands on the row below the terminal's cursor (row 42 of 43),
-// as plain text: the earlier output above it stays where it is.
+// as plain text: the earlier output above it stays where it is. (The hint on standard error goes
+// to a file, so the screen is the program's alone.)
 TEST_F(TerminalWindowTest, EarlyErrorInATallWindowStandsBelowTheTerminalsCursor) {
   std::filesystem::remove(dir.path() / "CALLPLOT.CFG");
   const std::string oldOutput = "for i in $(seq 1 41); do echo old output $i; done; ";
   TmuxSession tmux("tallerror",
-                   oldOutput + "env -u COMSPEC " + shellQuoted(CALLSTATS_BINARY) + "; echo $? > " +
+                   oldOutput + "env -u COMSPEC " + shellQuoted(CALLSTATS_BINARY) + " 2>hint; echo $? > " +
                        shellQuoted((dir.path() / "status").string()) + "; sleep 30",
                    dir.path(), 132, 43);
   ASSERT_TRUE(TmuxSession::waitForFile(dir.path() / "status"));

@@ -84,7 +84,9 @@ class ProgramTest : public ::testing::Test {
     ProgramServices services{fs,       memory,
                              screen,   width,
                              start,    [this] { screen.events.push_back("take over"); },
-                             launcher, {"PATH=/bin", "COMSPEC=/bin/shell"}};
+                             launcher, {"PATH=/bin", "COMSPEC=/bin/shell"},
+                             [this](std::string_view hint) { hints.emplace_back(hint); },
+                             [] { return std::string("/srv/bbs"); }};
     return runProgram(services);
   }
   std::string row(int16_t r) const { return screen.finalRows.at(r - 1); }
@@ -97,6 +99,7 @@ class ProgramTest : public ::testing::Test {
   RunMemory memory;
   RecordingScreen screen;
   RecordingLauncher launcher;
+  std::vector<std::string> hints;
 };
 
 TEST_F(ProgramTest, NormalRunEndsWithStatusZeroAndTheScreenGivenBackAtRow4) {
@@ -294,6 +297,51 @@ TEST_F(ProgramTest, CommandThatCannotStartIsReported) {
   EXPECT_EQ(run(), errc::kFileNotFound);
   EXPECT_EQ(launcher.calls.size(), 1u);
   EXPECT_EQ(row(5), padded("Error 53  at pgm-ctr: " + std::to_string(loc::kRunClear) + " "));
+}
+
+// After the report on the screen, one hint for humans: what failed, in words, on which file,
+// named with the settings read before the error. A run without an error gives none.
+TEST_F(ProgramTest, AnErrorAndOnlyAnErrorGivesOneHint) {
+  struct Case {
+    const char* name;
+    std::string config;  // empty: no CALLPLOT.CFG
+    std::string log;
+    OsStatus launch;
+    int16_t code;
+    std::string hint;
+  };
+  const std::string good = entryLine("14:05") + "\r\n";
+  const Case cases[] = {
+      {"a normal run", kConfig, good, OsStatus::ok(), 0, ""},
+      {"missing configuration", "", good, OsStatus::ok(), errc::kFileNotFound,
+       "callstats: CALLPLOT.CFG not found in /srv/bbs (error 53 at 10; see callstats(1))"},
+      {"last line without a line end", "Night Owl\r\nLOGS\\NIGHT.LOG\r\n2\r\nB.TXT\r\n",
+       good + "x", OsStatus::ok(), errc::kInputPastEnd,
+       "callstats: read a field of the caller log (LOGS\\NIGHT.LOG in /srv/bbs): input past end "
+       "(error 62 at 41; see callstats(1))"},
+      {"an interpreter that is not there", kConfig, good,
+       OsStatus::failure(errc::kFileNotFound), errc::kFileNotFound,
+       "callstats: the command interpreter /bin/shell (COMSPEC) not found (error 53 at 30; see "
+       "callstats(1))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs.files.clear();
+    if (!c.config.empty()) fs.files["CALLPLOT.CFG"] = c.config;
+    fs.files["CALLERS.LOG"] = c.log;
+    fs.files["LOGS\\NIGHT.LOG"] = c.log;
+    launcher.result = c.launch;
+    hints.clear();
+    screen = RecordingScreen{};
+    EXPECT_EQ(run(), c.code);
+    EXPECT_EQ(hints, c.hint.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.hint});
+  }
+  // A break is a normal end: no hint either.
+  screen = RecordingScreen{};
+  screen.breakAtAsk = 4;
+  hints.clear();
+  EXPECT_EQ(run(), kExitNormal);
+  EXPECT_TRUE(hints.empty());
 }
 
 TEST_F(ProgramTest, BreakEndsTheRunLikeItsNormalEnd) {

@@ -12,8 +12,10 @@ namespace {
 constexpr std::string_view kComspec = "COMSPEC";
 constexpr std::size_t kMaxCommandLength = 255;
 
-// The value of the first entry named COMSPEC: the name must be followed by "=", a blank or the
-// end of the entry; the value is what follows that character, less leading blanks.
+}  // namespace
+
+// The name must be followed by "=", a blank or the end of the entry; the value is what follows
+// that character, less leading blanks.
 std::optional<std::string> comspecValue(const std::vector<std::string>& environment) {
   for (const std::string& entry : environment) {
     const std::string_view view(entry);
@@ -26,8 +28,6 @@ std::optional<std::string> comspecValue(const std::vector<std::string>& environm
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 CommandShell::CommandShell(Console& console, ProcessLauncher& launcher,
                            std::vector<std::string> environment)

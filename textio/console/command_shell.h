@@ -1,6 +1,7 @@
 // runCommand: hands a command text to the interpreter that COMSPEC names and waits for it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,10 @@
 #include "textio/core/text.h"
 
 namespace callstats {
+
+/// The value of the first environment entry named COMSPEC (the name followed by "=", a blank
+/// or the entry's end), less leading blanks; none without such an entry.
+std::optional<std::string> comspecValue(const std::vector<std::string>& environment);
 
 class CommandShell {
  public:

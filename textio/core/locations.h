@@ -1,112 +1,143 @@
 // Location numbers: one for every call in the program of an operation that can fail. A report
 // "Error 62  at pgm-ctr: 41 " names the call by its number; the README and the manual page list
 // them. The numbers are part of the program's interface: never renumber one, only add.
+//
+// The one list of them is CALLSTATS_LOCATIONS: each entry is the number, the constant's name and
+// the words a sysop reads for it (what the program was doing there), the same words as in the
+// README's location table and the manual page. The constants below and locationWords() are made
+// from it.
 #pragma once
+
+#include <string_view>
 
 #include "textio/core/run_time_error.h"
 
+// X(number, name, words) for every location, in the order of their numbers.
+#define CALLSTATS_LOCATIONS(X) \
+  /* Reading CALLPLOT.CFG (10-19). */ \
+  X(10, kConfigOpen, "open CALLPLOT.CFG") \
+  X(11, kConfigSystemName, "read setting 1, the board's name") \
+  X(12, kConfigCallerLog, "read setting 2, the caller log's path") \
+  X(13, kConfigNodeCount, "read setting 3, the node count") \
+  X(14, kConfigBulletin, "read setting 4, the bulletin's path") \
+  X(15, kConfigNodeCountRound, "round the node count to a whole number") \
+  /* The run sequence (20-39). */ \
+  X(20, kCreateNodeTable, "create the node table from the node count") \
+  X(21, kHomeCursor, "cursor to row 1, column 1 after clearing") \
+  X(30, kRunClear, "run \"CLS\" through COMSPEC") \
+  X(31, kRunType, "run \"TYPE \" and the bulletin through COMSPEC") \
+  X(32, kTypeCommandText, "join \"TYPE \" and the bulletin's path") \
+  X(33, kUnforeseenFailure, "a failure without a location of its own, caught at the top") \
+  /* Scanning the caller log (40-59). */ \
+  X(40, kLogOpen, "open the caller log") \
+  X(41, kLogRead, "read a field of the caller log") \
+  X(42, kLogAtEnd, "test the caller log for its end") \
+  X(43, kLogMarkerPosition, "step to the next position of a field") \
+  X(44, kProgressCursor, "cursor to row 2 for the progress line") \
+  X(45, kCallsSeen, "count the entry in callsSeen") \
+  X(46, kEntryHour, "round the hour of an entry") \
+  X(47, kEntryMinute, "round the minute of an entry") \
+  X(48, kEntryNode, "round the node of an entry") \
+  X(49, kEntryBaud, "round the speed of an entry") \
+  X(50, kEntryHourPlace, "work out where the hour stands") \
+  X(51, kEntryHourText, "cut the hour's characters from the field") \
+  X(52, kEntryMinutePlace, "work out where the minute stands") \
+  X(53, kEntryMinuteText, "cut the minute's characters from the field") \
+  X(54, kEntryNodePlace, "work out where the node stands") \
+  X(55, kEntryNodeText, "cut the node's character from the field") \
+  X(56, kEntryBaudPlace, "work out where the speed stands") \
+  X(57, kEntryBaudText, "cut the speed's characters from the field") \
+  /* Counting an entry (60-69). */ \
+  X(60, kSlotIndex, "double the hour for its half-hour slot") \
+  X(61, kSlotCount, "count the entry in its half-hour slot") \
+  X(62, kNodeCount, "count the entry on its node") \
+  X(63, kBaudCount, "count the entry in its speed class") \
+  X(64, kSlotSecondHalf, "step to the second half of the hour") \
+  /* Writing SYSOP.RPT (100-119). */ \
+  X(100, kSysopOpen, "create SYSOP.RPT") \
+  X(101, kSysopNode1Label, "line 1: write \"Node 1 calls : \"") \
+  X(102, kSysopNode1Count, "line 1: write the calls on node 1") \
+  X(103, kSysopNode2Label, "line 1: write \"  Node 2 calls : \"") \
+  X(104, kSysopNode2Count, "line 1: write the calls on node 2") \
+  X(105, kSysopNodesEnd, "line 1: end the line") \
+  X(106, kSysopSpeedLabel, "lines 2 to 7: write the speed's label") \
+  X(107, kSysopSpeedCount, "lines 2 to 7: write the speed's calls") \
+  X(108, kSysopSpeedEnd, "lines 2 to 7: end the line") \
+  X(109, kSysopFirstSlotLabel, "lines 8 to 31: the first half-hour's label") \
+  X(110, kSysopFirstSlotCount, "lines 8 to 31: its calls") \
+  X(111, kSysopSlotGap, "lines 8 to 31: the two blanks between") \
+  X(112, kSysopSecondSlotLabel, "lines 8 to 31: the second half-hour's label") \
+  X(113, kSysopSecondSlotCount, "lines 8 to 31: its calls") \
+  X(114, kSysopSlotEnd, "lines 8 to 31: end the line") \
+  X(115, kSysopClose, "close SYSOP.RPT") \
+  /* Writing the bulletin (120-169). */ \
+  X(120, kBulletinTotal, "add up the speed counts for the title") \
+  X(121, kBulletinLabel, "cut a graph label to its last two characters") \
+  X(122, kBulletinOpen, "create the bulletin file") \
+  X(123, kBulletinFirstLine, "line 1: write the blank") \
+  X(124, kBulletinFirstLineEnd, "line 1: end the line") \
+  X(125, kBulletinTitleStart, "line 2: \"     Call Statistics Graph for \"") \
+  X(126, kBulletinTitleName, "line 2: the board's name") \
+  X(127, kBulletinTitleMiddle, "line 2: \", representing \"") \
+  X(128, kBulletinTitleTotal, "line 2: the total of the speed counts") \
+  X(129, kBulletinTitleCalls, "line 2: \" Calls\"") \
+  X(130, kBulletinTitleEnd, "line 2: end the line") \
+  X(131, kBulletinTopLeft, "line 3: the top left corner") \
+  X(132, kBulletinTopEdge, "line 3: the top edge") \
+  X(133, kBulletinTopRight, "line 3: the top right corner") \
+  X(134, kBulletinTopJoin, "line 3: join its parts") \
+  X(135, kBulletinTopWrite, "line 3: write it") \
+  X(136, kBulletinTopEnd, "line 3: end the line") \
+  X(137, kBulletinEvenMark, "the mark of a first half-hour") \
+  X(138, kBulletinOddMark, "the mark of a second half-hour") \
+  X(139, kBulletinSide, "the graph's side") \
+  X(140, kBulletinRowJoin, "lines 4 to 18: join a graph row") \
+  X(141, kBulletinRowWrite, "lines 4 to 18: write it") \
+  X(142, kBulletinRowEnd, "lines 4 to 18: end the line") \
+  X(143, kBulletinBottomLeft, "line 19: the bottom left corner") \
+  X(144, kBulletinBottomEdgeLeft, "line 19: the edge before the text") \
+  X(145, kBulletinBottomEdgeRight, "line 19: the edge behind the text") \
+  X(146, kBulletinBottomRight, "line 19: the bottom right corner") \
+  X(147, kBulletinBottomJoin, "line 19: join its parts") \
+  X(148, kBulletinBottomWrite, "line 19: write it") \
+  X(149, kBulletinBottomEnd, "line 19: end the line") \
+  X(150, kBulletinHoursWrite, "line 20: write the hours") \
+  X(151, kBulletinHoursEnd, "line 20: end the line") \
+  X(152, kBulletinGapWrite, "line 21: write the blank") \
+  X(153, kBulletinGapEnd, "line 21: end the line") \
+  X(154, kBulletinSpeedZone, "lines 22, 23: move to the next zone") \
+  X(155, kBulletinSpeedLabel, "lines 22, 23: write a speed's label") \
+  X(156, kBulletinSpeedCount, "lines 22, 23: write its calls") \
+  X(157, kBulletinSpeedEnd, "lines 22, 23: end the line") \
+  X(158, kBulletinClose, "close the bulletin file")
+
 namespace callstats::loc {
 
-// Reading CALLPLOT.CFG (10-19).
-inline constexpr Location kConfigOpen = 10;          // open CALLPLOT.CFG
-inline constexpr Location kConfigSystemName = 11;    // read setting 1, the board's name
-inline constexpr Location kConfigCallerLog = 12;     // read setting 2, the caller log's path
-inline constexpr Location kConfigNodeCount = 13;     // read setting 3, the node count
-inline constexpr Location kConfigBulletin = 14;      // read setting 4, the bulletin's path
-inline constexpr Location kConfigNodeCountRound = 15;  // round the node count to a whole number
+#define CALLSTATS_LOCATION_CONSTANT(number, name, words) inline constexpr Location name = number;
+CALLSTATS_LOCATIONS(CALLSTATS_LOCATION_CONSTANT)
+#undef CALLSTATS_LOCATION_CONSTANT
 
-// The run sequence (20-39).
-inline constexpr Location kCreateNodeTable = 20;     // create the node table from the node count
-inline constexpr Location kHomeCursor = 21;          // cursor to row 1, column 1 after clearing
-inline constexpr Location kRunClear = 30;            // run "CLS" through COMSPEC
-inline constexpr Location kRunType = 31;             // run "TYPE " and the bulletin through COMSPEC
-inline constexpr Location kTypeCommandText = 32;     // join "TYPE " and the bulletin's path
-inline constexpr Location kUnforeseenFailure = 33;   // a failure without a location of its own
+/// One entry of the list.
+struct LocationEntry {
+  Location number;
+  std::string_view name;   // "kConfigOpen"
+  std::string_view words;  // "open CALLPLOT.CFG"
+};
 
-// Scanning the caller log (40-59).
-inline constexpr Location kLogOpen = 40;             // open the caller log
-inline constexpr Location kLogRead = 41;             // read a field of the caller log
-inline constexpr Location kLogAtEnd = 42;            // test the caller log for its end
-inline constexpr Location kLogMarkerPosition = 43;   // step to the next position of a field
-inline constexpr Location kProgressCursor = 44;      // cursor to row 2 for the progress line
-inline constexpr Location kCallsSeen = 45;           // count the entry in callsSeen
-inline constexpr Location kEntryHour = 46;           // round the hour of an entry
-inline constexpr Location kEntryMinute = 47;         // round the minute of an entry
-inline constexpr Location kEntryNode = 48;           // round the node of an entry
-inline constexpr Location kEntryBaud = 49;           // round the speed of an entry
-inline constexpr Location kEntryHourPlace = 50;      // work out where the hour stands
-inline constexpr Location kEntryHourText = 51;       // cut the hour's characters from the field
-inline constexpr Location kEntryMinutePlace = 52;    // work out where the minute stands
-inline constexpr Location kEntryMinuteText = 53;     // cut the minute's characters from the field
-inline constexpr Location kEntryNodePlace = 54;      // work out where the node stands
-inline constexpr Location kEntryNodeText = 55;       // cut the node's character from the field
-inline constexpr Location kEntryBaudPlace = 56;      // work out where the speed stands
-inline constexpr Location kEntryBaudText = 57;       // cut the speed's characters from the field
+/// Every location, in the order of their numbers.
+inline constexpr LocationEntry kLocations[] = {
+#define CALLSTATS_LOCATION_ENTRY(number, name, words) {number, #name, words},
+    CALLSTATS_LOCATIONS(CALLSTATS_LOCATION_ENTRY)
+#undef CALLSTATS_LOCATION_ENTRY
+};
 
-// Counting an entry (60-69).
-inline constexpr Location kSlotIndex = 60;           // double the hour for its half-hour slot
-inline constexpr Location kSlotCount = 61;           // count the entry in its half-hour slot
-inline constexpr Location kNodeCount = 62;           // count the entry on its node
-inline constexpr Location kBaudCount = 63;           // count the entry in its speed class
-inline constexpr Location kSlotSecondHalf = 64;      // step to the second half of the hour
-
-// Writing SYSOP.RPT (100-119).
-inline constexpr Location kSysopOpen = 100;          // create SYSOP.RPT
-inline constexpr Location kSysopNode1Label = 101;    // line 1: write "Node 1 calls : "
-inline constexpr Location kSysopNode1Count = 102;    // line 1: write the calls on node 1
-inline constexpr Location kSysopNode2Label = 103;    // line 1: write "  Node 2 calls : "
-inline constexpr Location kSysopNode2Count = 104;    // line 1: write the calls on node 2
-inline constexpr Location kSysopNodesEnd = 105;      // line 1: end the line
-inline constexpr Location kSysopSpeedLabel = 106;    // lines 2 to 7: write the speed's label
-inline constexpr Location kSysopSpeedCount = 107;    // lines 2 to 7: write the speed's calls
-inline constexpr Location kSysopSpeedEnd = 108;      // lines 2 to 7: end the line
-inline constexpr Location kSysopFirstSlotLabel = 109;   // lines 8 to 31: the first half-hour's label
-inline constexpr Location kSysopFirstSlotCount = 110;   // lines 8 to 31: its calls
-inline constexpr Location kSysopSlotGap = 111;          // lines 8 to 31: the two blanks between
-inline constexpr Location kSysopSecondSlotLabel = 112;  // lines 8 to 31: the second half-hour's label
-inline constexpr Location kSysopSecondSlotCount = 113;  // lines 8 to 31: its calls
-inline constexpr Location kSysopSlotEnd = 114;          // lines 8 to 31: end the line
-inline constexpr Location kSysopClose = 115;            // close SYSOP.RPT
-
-// Writing the bulletin (120-169).
-inline constexpr Location kBulletinTotal = 120;      // add up the speed counts for the title
-inline constexpr Location kBulletinLabel = 121;      // cut a graph label to its last two characters
-inline constexpr Location kBulletinOpen = 122;       // create the bulletin file
-inline constexpr Location kBulletinFirstLine = 123;      // line 1: write the blank
-inline constexpr Location kBulletinFirstLineEnd = 124;   // line 1: end the line
-inline constexpr Location kBulletinTitleStart = 125;     // line 2: "     Call Statistics Graph for "
-inline constexpr Location kBulletinTitleName = 126;      // line 2: the board's name
-inline constexpr Location kBulletinTitleMiddle = 127;    // line 2: ", representing "
-inline constexpr Location kBulletinTitleTotal = 128;     // line 2: the total of the speed counts
-inline constexpr Location kBulletinTitleCalls = 129;     // line 2: " Calls"
-inline constexpr Location kBulletinTitleEnd = 130;       // line 2: end the line
-inline constexpr Location kBulletinTopLeft = 131;        // line 3: the top left corner
-inline constexpr Location kBulletinTopEdge = 132;        // line 3: the top edge
-inline constexpr Location kBulletinTopRight = 133;       // line 3: the top right corner
-inline constexpr Location kBulletinTopJoin = 134;        // line 3: join its parts
-inline constexpr Location kBulletinTopWrite = 135;       // line 3: write it
-inline constexpr Location kBulletinTopEnd = 136;         // line 3: end the line
-inline constexpr Location kBulletinEvenMark = 137;       // the mark of a first half-hour
-inline constexpr Location kBulletinOddMark = 138;        // the mark of a second half-hour
-inline constexpr Location kBulletinSide = 139;           // the graph's side
-inline constexpr Location kBulletinRowJoin = 140;        // lines 4 to 18: join a graph row
-inline constexpr Location kBulletinRowWrite = 141;       // lines 4 to 18: write it
-inline constexpr Location kBulletinRowEnd = 142;         // lines 4 to 18: end the line
-inline constexpr Location kBulletinBottomLeft = 143;     // line 19: the bottom left corner
-inline constexpr Location kBulletinBottomEdgeLeft = 144;   // line 19: the edge before the text
-inline constexpr Location kBulletinBottomEdgeRight = 145;  // line 19: the edge behind the text
-inline constexpr Location kBulletinBottomRight = 146;    // line 19: the bottom right corner
-inline constexpr Location kBulletinBottomJoin = 147;     // line 19: join its parts
-inline constexpr Location kBulletinBottomWrite = 148;    // line 19: write it
-inline constexpr Location kBulletinBottomEnd = 149;      // line 19: end the line
-inline constexpr Location kBulletinHoursWrite = 150;     // line 20: write the hours
-inline constexpr Location kBulletinHoursEnd = 151;       // line 20: end the line
-inline constexpr Location kBulletinGapWrite = 152;       // line 21: write the blank
-inline constexpr Location kBulletinGapEnd = 153;         // line 21: end the line
-inline constexpr Location kBulletinSpeedZone = 154;      // lines 22, 23: move to the next zone
-inline constexpr Location kBulletinSpeedLabel = 155;     // lines 22, 23: write a speed's label
-inline constexpr Location kBulletinSpeedCount = 156;     // lines 22, 23: write its calls
-inline constexpr Location kBulletinSpeedEnd = 157;       // lines 22, 23: end the line
-inline constexpr Location kBulletinClose = 158;          // close the bulletin file
+/// What the program was doing at `location`, in the words of the location table ("read a field
+/// of the caller log"); empty for a number that names no location.
+constexpr std::string_view locationWords(Location location) {
+  for (const LocationEntry& entry : kLocations) {
+    if (entry.number == location) return entry.words;
+  }
+  return {};
+}
 
 }  // namespace callstats::loc

@@ -35,6 +35,40 @@ ArgumentDecision decideArguments(const std::vector<std::string>& arguments) {
   return {action, {}};
 }
 
+ArgumentDecision decideRunArguments(const std::vector<std::string>& arguments) {
+  const bool onlyStandardOptions =
+      arguments.empty() || arguments.front() == "--help" || arguments.front() == "-h" ||
+      arguments.front() == "--version";
+  if (onlyStandardOptions) return decideArguments(arguments);
+
+  ArgumentDecision decision;
+  bool folderGiven = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool folderOption = argument == "-C" || argument == "--board";
+    const bool folderJoined = argument.rfind("--board=", 0) == 0;
+    if (argument == "--check" && decision.action != ArgumentAction::kCheck) {
+      decision.action = ArgumentAction::kCheck;
+    } else if ((folderOption || folderJoined) && !folderGiven) {
+      std::string folder;
+      if (folderJoined) {
+        folder = argument.substr(std::string_view("--board=").size());
+      } else if (i + 1 < arguments.size()) {
+        folder = arguments[++i];
+      }
+      if (folder.empty()) {
+        const std::string option = folderJoined ? "--board" : argument;
+        return {ArgumentAction::kRefuse, option, true, {}};
+      }
+      decision.folder = folder;
+      folderGiven = true;
+    } else {
+      return {ArgumentAction::kRefuse, argument, false, {}};
+    }
+  }
+  return decision;
+}
+
 std::string_view programVersion() { return CALLSTATS_VERSION; }
 
 ArgumentAnswer answerArguments(const ArgumentDecision& decision, std::string_view program,
@@ -48,10 +82,14 @@ ArgumentAnswer answerArguments(const ArgumentDecision& decision, std::string_vie
       answer.out = std::string(program) + " " + std::string(programVersion()) + "\n";
       break;
     case ArgumentAction::kRun:
+    case ArgumentAction::kCheck:
       break;
     case ArgumentAction::kRefuse:
-      answer.err = std::string(program) + ": argument '" + printable(decision.notUnderstood) +
-                   "' not understood; see '" + std::string(program) + " --help'\n";
+      answer.err = std::string(program) +
+                   (decision.needsFolder ? ": option '" : ": argument '") +
+                   printable(decision.notUnderstood) +
+                   (decision.needsFolder ? "' needs the board's folder" : "' not understood") +
+                   "; see '" + std::string(program) + " --help'\n";
       answer.status = kExitArgumentRefused;
       break;
   }

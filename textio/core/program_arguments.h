@@ -18,18 +18,29 @@ enum class ArgumentAction {
   kShowUsage,    // --help or -h
   kShowVersion,  // --version
   kRefuse,       // anything else
+  kCheck,        // callstats --check: the board's files looked at, nothing written or run
 };
 
 struct ArgumentDecision {
   ArgumentAction action = ArgumentAction::kRun;
-  /// For kRefuse: the first argument that was not understood.
+  /// For kRefuse: the first argument that was not understood, or the option whose folder is
+  /// missing (`needsFolder`).
   std::string notUnderstood;
+  bool needsFolder = false;
+  /// For kRun and kCheck: the folder to work in (-C, --board); empty for the current folder.
+  std::string folder = {};
 };
 
 /// The decision for a program that takes no arguments of its own (argv[0] not included): none
 /// runs it; exactly "--help" or "-h" shows the usage, exactly "--version" the version; anything
 /// else, a second argument behind one of these included, is refused.
 ArgumentDecision decideArguments(const std::vector<std::string>& arguments);
+
+/// The decision for callstats (argv[0] not included): as decideArguments, and besides these
+/// options, each at most once and in any order: "-C DIR", "--board DIR" or "--board=DIR" (run
+/// in DIR as if started there; DIR must not be empty) and "--check". A folder option without
+/// its folder is refused as needing one.
+ArgumentDecision decideRunArguments(const std::vector<std::string>& arguments);
 
 /// The version of both programs, as the build names it ("1.0.0").
 std::string_view programVersion();
@@ -43,7 +54,8 @@ struct ArgumentAnswer {
 
 /// The answer of `program` (its name, e.g. "callstats") to `decision`: the usage text as given,
 /// "callstats 1.0.0" and a line end, or one line naming what was not understood (control
-/// characters shown as \xHH, so it stays one line) and pointing at --help, with status 2.
+/// characters shown as \xHH, so it stays one line), or the option that needs a folder, and
+/// pointing at --help, with status 2. Nothing for kRun and kCheck.
 ArgumentAnswer answerArguments(const ArgumentDecision& decision, std::string_view program,
                                std::string_view usage);
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace callstats {
 
@@ -12,30 +13,59 @@ namespace callstats {
 /// textio/core/locations.h).
 using Location = uint16_t;
 
-/// The run-time error codes. (27 out of paper, 71 disk not ready and 72 disk media error stand
-/// for DOS device faults that no Linux call gives; the file layer raises none of them.)
+/// The run-time error codes: X(code, name, meaning) for every code the program can raise, in
+/// the order of their numbers, with the meaning as the README's error table and the manual page
+/// give it. The constants of errc and kErrorCodes are made from this one list. (The DOS device
+/// faults behind 27 out of paper, 71 disk not ready and 72 disk media error have no Linux
+/// counterpart, so those codes are not among them.)
+#define CALLSTATS_ERROR_CODES(X) \
+  X(5, kIllegalFunctionCall, "illegal function call") \
+  X(6, kOverflow, "overflow") \
+  X(7, kOutOfMemory, "out of memory") \
+  X(10, kDuplicateDefinition, "duplicate definition") \
+  X(11, kDivisionByZero, "division by zero") \
+  X(14, kOutOfStringSpace, "out of string space") \
+  X(15, kStringTooLong, "string too long") \
+  X(51, kInternalError, "internal error") \
+  X(53, kFileNotFound, "file not found") \
+  X(54, kBadFileMode, "bad file mode") \
+  X(55, kFileAlreadyOpen, "file already open") \
+  X(57, kDeviceIoError, "device input/output error") \
+  X(61, kDiskFull, "disk full") \
+  X(62, kInputPastEnd, "input past end") \
+  X(64, kBadFileName, "bad file name") \
+  X(67, kTooManyFiles, "too many files") \
+  X(70, kDiskWriteProtected, "disk write-protected") \
+  X(74, kNotSameDisk, "not the same disk") \
+  X(75, kAccessRefused, "path or file access refused") \
+  X(76, kPathNotFound, "path not found")
+
 namespace errc {
-inline constexpr int16_t kIllegalFunctionCall = 5;
-inline constexpr int16_t kOverflow = 6;
-inline constexpr int16_t kOutOfMemory = 7;
-inline constexpr int16_t kDuplicateDefinition = 10;
-inline constexpr int16_t kDivisionByZero = 11;
-inline constexpr int16_t kOutOfStringSpace = 14;
-inline constexpr int16_t kStringTooLong = 15;
-inline constexpr int16_t kInternalError = 51;
-inline constexpr int16_t kFileNotFound = 53;
-inline constexpr int16_t kBadFileMode = 54;
-inline constexpr int16_t kFileAlreadyOpen = 55;
-inline constexpr int16_t kDeviceIoError = 57;
-inline constexpr int16_t kDiskFull = 61;
-inline constexpr int16_t kInputPastEnd = 62;
-inline constexpr int16_t kBadFileName = 64;
-inline constexpr int16_t kTooManyFiles = 67;
-inline constexpr int16_t kDiskWriteProtected = 70;
-inline constexpr int16_t kNotSameDisk = 74;
-inline constexpr int16_t kAccessRefused = 75;
-inline constexpr int16_t kPathNotFound = 76;
+#define CALLSTATS_ERROR_CODE_CONSTANT(code, name, meaning) inline constexpr int16_t name = code;
+CALLSTATS_ERROR_CODES(CALLSTATS_ERROR_CODE_CONSTANT)
+#undef CALLSTATS_ERROR_CODE_CONSTANT
 }  // namespace errc
+
+/// One run-time error code and its meaning ("file not found").
+struct ErrorCodeEntry {
+  int16_t code;
+  std::string_view meaning;
+};
+
+/// Every run-time error code, in the order of their numbers.
+inline constexpr ErrorCodeEntry kErrorCodes[] = {
+#define CALLSTATS_ERROR_CODE_ENTRY(code, name, meaning) {code, meaning},
+    CALLSTATS_ERROR_CODES(CALLSTATS_ERROR_CODE_ENTRY)
+#undef CALLSTATS_ERROR_CODE_ENTRY
+};
+
+/// The meaning of `code` ("input past end"); empty for a number that is no error code.
+constexpr std::string_view errorCodeMeaning(int16_t code) {
+  for (const ErrorCodeEntry& entry : kErrorCodes) {
+    if (entry.code == code) return entry.meaning;
+  }
+  return {};
+}
 
 /// A fatal error: thrown where the failure happens, caught only by the program's end.
 class RunTimeError : public std::exception {

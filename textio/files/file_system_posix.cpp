@@ -140,6 +140,9 @@ std::string resolvePosixName(std::string_view name, PosixCalls& calls) {
     std::size_t end = start;
     while (end < name.size() && !isSeparator(name[end])) ++end;
     std::string_view component = name.substr(start, end - start);
+    // DOS ignores blanks at the end of a name (a slip easily made in a DOS editor), so a
+    // component's trailing blanks are no part of the Linux name.
+    while (!component.empty() && component.back() == ' ') component.remove_suffix(1);
     std::string spelling(component);
     if (existing && !component.empty() && component != "." && component != "..") {
       if (!entryExists(calls, path + spelling)) {

@@ -46,8 +46,10 @@ OsStatus osStatusForOpenError(int error, const std::string& path);
 /// The path on this system for a DOS-style name: "\" and "/" both separate components, and each
 /// component is looked up in what exists: its own spelling when that exists, else the first
 /// directory entry in byte order that equals it ignoring ASCII case, else its own spelling (a
-/// file still to be created). Nothing else changes: blanks stay, "C:" is not translated. What
-/// exists is asked through `calls` (without them, through the real system calls).
+/// file still to be created). A component's trailing blanks are dropped, as DOS ignores them;
+/// nothing else changes: other blanks stay, "C:" is not translated (a folder or a symbolic link
+/// named "C:" in the current folder stands for the drive). What exists is asked through `calls`
+/// (without them, through the real system calls).
 std::string resolvePosixName(std::string_view name, PosixCalls& calls);
 std::string resolvePosixName(std::string_view name);
 

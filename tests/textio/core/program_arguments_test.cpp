@@ -48,6 +48,62 @@ TEST(ProgramArgumentsTest, OnlyTheExactOptionsAloneAreUnderstood) {
   }
 }
 
+TEST(ProgramArgumentsTest, CallstatsTakesABoardFolderAndTheCheckInAnyOrder) {
+  struct Case {
+    std::vector<std::string> arguments;
+    ArgumentAction action;
+    std::string folder;          // for kRun and kCheck
+    std::string notUnderstood;   // for kRefuse
+    bool needsFolder = false;
+  };
+  const Case cases[] = {
+      {{}, ArgumentAction::kRun, "", ""},
+      {{"-C", "/srv/bbs"}, ArgumentAction::kRun, "/srv/bbs", ""},
+      {{"--board", "bbs dir"}, ArgumentAction::kRun, "bbs dir", ""},
+      {{"--board=/srv/bbs"}, ArgumentAction::kRun, "/srv/bbs", ""},
+      {{"--check"}, ArgumentAction::kCheck, "", ""},
+      {{"--check", "-C", "/srv/bbs"}, ArgumentAction::kCheck, "/srv/bbs", ""},
+      {{"-C", "/srv/bbs", "--check"}, ArgumentAction::kCheck, "/srv/bbs", ""},
+      // The standard options keep their rules: alone, or refused.
+      {{"--help"}, ArgumentAction::kShowUsage, "", ""},
+      {{"--version"}, ArgumentAction::kShowVersion, "", ""},
+      {{"--version", "-C", "x"}, ArgumentAction::kRefuse, "", "-C"},
+      {{"-C", "x", "--help"}, ArgumentAction::kRefuse, "", "--help"},
+      // Each option once; no folder given is refused, an empty one too.
+      {{"-C", "a", "-C", "b"}, ArgumentAction::kRefuse, "", "-C"},
+      {{"-C", "a", "--board=b"}, ArgumentAction::kRefuse, "", "--board=b"},
+      {{"--check", "--check"}, ArgumentAction::kRefuse, "", "--check"},
+      {{"-C"}, ArgumentAction::kRefuse, "", "-C", true},
+      {{"--check", "--board"}, ArgumentAction::kRefuse, "", "--board", true},
+      {{"-C", ""}, ArgumentAction::kRefuse, "", "-C", true},
+      {{"--board="}, ArgumentAction::kRefuse, "", "--board", true},
+      // Near misses and leftovers.
+      {{"-c", "/srv/bbs"}, ArgumentAction::kRefuse, "", "-c"},
+      {{"-C/srv/bbs"}, ArgumentAction::kRefuse, "", "-C/srv/bbs"},
+      {{"--check=yes"}, ArgumentAction::kRefuse, "", "--check=yes"},
+      {{"-C", "/srv/bbs", "extra"}, ArgumentAction::kRefuse, "", "extra"},
+      {{"CALLPLOT.CFG"}, ArgumentAction::kRefuse, "", "CALLPLOT.CFG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ArgumentDecision decision = decideRunArguments(c.arguments);
+    EXPECT_EQ(decision.action, c.action);
+    EXPECT_EQ(decision.folder, c.folder);
+    EXPECT_EQ(decision.notUnderstood, c.notUnderstood);
+    EXPECT_EQ(decision.needsFolder, c.needsFolder);
+  }
+}
+
+TEST(ProgramArgumentsTest, AFolderOptionWithoutItsFolderSaysSo) {
+  ArgumentDecision decision = decideRunArguments({"--check", "-C"});
+  const ArgumentAnswer answer = answerArguments(decision, "callstats", "Usage: text\n");
+  EXPECT_EQ(answer.out, "");
+  EXPECT_EQ(answer.err, "callstats: option '-C' needs the board's folder; see 'callstats --help'\n");
+  EXPECT_EQ(answer.status, 2);
+  decision.action = ArgumentAction::kCheck;
+  EXPECT_EQ(answerArguments(decision, "callstats", "Usage: text\n").status, 0);
+}
+
 TEST(ProgramArgumentsTest, ArgumentsOfMainLeaveOutTheProgramName) {
   const char* const argv[] = {"callstats", "--help", "", "x y", nullptr};
   EXPECT_EQ(argumentsOf(4, argv), (std::vector<std::string>{"--help", "", "x y"}));

@@ -160,9 +160,9 @@ TEST_F(PosixFileTest, CaseResolution) {
 TEST_F(PosixFileTest, NewFilesGetCapitalNames) {
   fsys::create_directory("reports");
   writeFile("reports\\sysop.rpt", "a");
-  writeFile("new bulletin.txt ", "b");
+  writeFile("new bulletin.txt", "b");
   EXPECT_EQ(readBytes("reports/SYSOP.RPT"), "a");
-  EXPECT_EQ(readBytes("NEW BULLETIN.TXT "), "b");
+  EXPECT_EQ(readBytes("NEW BULLETIN.TXT"), "b");
   // An existing file of another case is replaced, not joined by a second one.
   writeFile("REPORTS/Sysop.Rpt", "c");
   EXPECT_EQ(readBytes("reports/SYSOP.RPT"), "c");
@@ -174,16 +174,53 @@ TEST_F(PosixFileTest, NewFilesGetCapitalNames) {
     names.push_back(entry.path().filename());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"NEW BULLETIN.TXT ", "SYSOP.RPT", "reports"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"NEW BULLETIN.TXT", "SYSOP.RPT", "reports"}));
 }
 
-TEST_F(PosixFileTest, TrailingBlanksAndDrivePrefixesStayInTheName) {
+TEST_F(PosixFileTest, TrailingBlanksOfANameAreIgnoredAsInDos) {
+  // Blanks behind a configured name (or behind a folder's name in it) are no part of the Linux
+  // name: the existing file is read and replaced, and no file whose name ends in blanks appears.
+  fsys::create_directory("LOGS");
+  writeBytes("LOGS/CALLERS.LOG", "x\r\n");
+  struct Case {
+    std::string name;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"BULLETIN.TXT   ", "BULLETIN.TXT"},
+      {"logs\\callers.log  ", "LOGS/CALLERS.LOG"},
+      {"LOGS  \\CALLERS.LOG", "LOGS/CALLERS.LOG"},
+      {"LOGS /CALLERS.LOG ", "LOGS/CALLERS.LOG"},
+      {"/DEV/NULL ", "/dev/null"},
+      {" LEADING.TXT", " LEADING.TXT"},  // leading and inner blanks stay
+      {"NEW BULLETIN.TXT ", "NEW BULLETIN.TXT"},
+      {"BULLETIN.TXT\t", "BULLETIN.TXT\t"},  // only blanks: a tab stays
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(resolvePosixName(c.name), c.path) << '"' << c.name << '"';
+  }
+  EXPECT_EQ(fieldsOf("LOGS\\CALLERS.LOG   "), std::vector<std::string>{"x"});
+  writeFile("BULLETIN.TXT   ", "new");
+  writeFile("bulletin.txt ", "newer");
+  EXPECT_EQ(readBytes("BULLETIN.TXT"), "newer");
+  EXPECT_FALSE(fsys::exists("BULLETIN.TXT   "));
+  EXPECT_FALSE(fsys::exists("BULLETIN.TXT "));
+  // A name of blanks only names no file in the folder.
+  EXPECT_EQ(openInputError("   "), (ErrorSeen{errc::kFileNotFound, loc::kLogOpen}));
+}
+
+TEST_F(PosixFileTest, DrivePrefixesStayInTheName) {
   writeBytes("CALLERS.LOG", "x\r\n");
-  EXPECT_EQ(openInputError("CALLERS.LOG "), (ErrorSeen{errc::kFileNotFound, loc::kLogOpen}));
   EXPECT_EQ(openInputError("C:\\CALLERS.LOG"), (ErrorSeen{errc::kPathNotFound, loc::kLogOpen}));
   EXPECT_EQ(openInputError("C:CALLERS.LOG"), (ErrorSeen{errc::kFileNotFound, loc::kLogOpen}));
   EXPECT_EQ(resolvePosixName("C:\\BBS\\CALLERS.LOG"), "C:/BBS/CALLERS.LOG");
   EXPECT_EQ(resolvePosixName("/DEV/NULL"), "/dev/null");
+  // A symbolic link named C: (or c:) in the current folder stands for the drive's folder.
+  fsys::create_directories("dosc/BBS");
+  writeBytes("dosc/BBS/CALLERS.LOG", "on the drive\r\n");
+  fsys::create_directory_symlink("dosc", "c:");
+  EXPECT_EQ(fieldsOf("C:\\BBS\\CALLERS.LOG"), std::vector<std::string>{"on the drive"});
+  EXPECT_EQ(resolvePosixName("C:\\BBS\\CALLERS.LOG"), "c:/BBS/CALLERS.LOG");
 }
 
 // ---- Devices ----

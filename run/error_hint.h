@@ -1,0 +1,36 @@
+// The line for humans behind a run-time error: what failed, in words, and on which file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/run_config.h"
+#include "textio/core/run_time_error.h"
+
+namespace callstats {
+
+/// What the hint knows of the run.
+struct HintContext {
+  /// The folder the run works in, as the hint names it; empty when not known.
+  std::string folder;
+  /// The settings of CALLPLOT.CFG as far as they were read (the others are empty).
+  const RunConfig* config = nullptr;
+  /// The environment, for the value of COMSPEC.
+  const std::vector<std::string>* environment = nullptr;
+};
+
+/// The hint for `error`, one line without its line end, for example
+///   callstats: CALLPLOT.CFG not found in /srv/bbs (error 53 at 10; see callstats(1))
+/// The words of the location come from the location list, the meaning from the code list; the
+/// file is the one the location works on (the configuration, the caller log, a report, the
+/// command interpreter), named as configured, with the folder for a relative name.
+std::string errorHint(const RunTimeError& error, const HintContext& context);
+
+/// The line for a board's folder (-C, --board) that cannot be made the current folder; `code`
+/// is the error code it gives, the program's exit status:
+///   callstats: cannot change to the board's folder /srv/bbs: path not found (error 76; ...)
+std::string folderChangeHint(std::string_view folder, int16_t code);
+
+}  // namespace callstats

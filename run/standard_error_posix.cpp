@@ -1,0 +1,23 @@
+#include "run/standard_error_posix.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace callstats {
+
+void writeLineToStandardError(std::string_view line) {
+  std::string text;
+  if (::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1) text.push_back('\n');
+  text.append(line).push_back('\n');
+  // A write that fails is dropped, as every write to the screen is.
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace callstats
