@@ -6,8 +6,8 @@
 
 #include "analysis/call_tally.h"
 #include "textio/console/console.h"
-#include "textio/files/file_table.h"
 #include "textio/core/text.h"
+#include "textio/files/file_table.h"
 
 namespace callstats {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "analysis/call_tally.h"
-#include "textio/files/file_table.h"
 #include "textio/core/text.h"
+#include "textio/files/file_table.h"
 
 namespace callstats {
 

@@ -21,8 +21,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 /// "error 62 at 41 (read a field of the caller log: input past end)".
 std::string failureText(const RunTimeError& error) {
-  std::string text = "error " + std::to_string(error.code()) + " at " +
-                     std::to_string(error.location()) + " (";
+  std::string text =
+      "error " + std::to_string(error.code()) + " at " + std::to_string(error.location()) + " (";
   const std::string_view words = loc::locationWords(error.location());
   if (!words.empty()) text.append(words).append(": ");
   return text.append(errorCodeMeaning(error.code())).append(")");
@@ -98,10 +98,10 @@ class Check {
     for (int i = 0; i < 4; ++i) {
       std::string value = "not read";
       if (i < settingsRead_) {
-        value = i == 2 ? std::to_string(config_.nodeCount)
-                       : shownSetting(i == 0 ? config_.systemName
-                                             : (i == 1 ? config_.callerLogPath
-                                                       : config_.bulletinPath));
+        value =
+            i == 2 ? std::to_string(config_.nodeCount)
+                   : shownSetting(i == 0 ? config_.systemName
+                                         : (i == 1 ? config_.callerLogPath : config_.bulletinPath));
       }
       line(std::string(names[i]) + ": " + value);
     }
@@ -271,8 +271,9 @@ class Check {
   void checkComspec() {
     const std::optional<std::string> comspec = comspecValue(services_.environment);
     if (!comspec) {
-      line("COMSPEC: not set here: a run without it ends with error 5 at 30 after writing both "
-           "reports (cron and systemd give none: set it in the crontab line or the unit)");
+      line(
+          "COMSPEC: not set here: a run without it ends with error 5 at 30 after writing both "
+          "reports (cron and systemd give none: set it in the crontab line or the unit)");
       return;
     }
     const std::string shown = "COMSPEC: " + shownSetting(*comspec);
@@ -287,8 +288,9 @@ class Check {
     const std::string base = slash == std::string::npos ? *comspec : comspec->substr(slash + 1);
     for (const char* shell : {"sh", "bash", "dash", "zsh", "ksh", "csh", "tcsh", "fish"}) {
       if (base == shell) {
-        warn("COMSPEC names a Unix shell, which takes /C for the name of a script: no bulletin "
-             "is shown, yet the run's status is 0; point it at callstats-shell");
+        warn(
+            "COMSPEC names a Unix shell, which takes /C for the name of a script: no bulletin "
+            "is shown, yet the run's status is 0; point it at callstats-shell");
       }
     }
   }

@@ -24,8 +24,8 @@ Subject subjectOf(Location location) {
 }
 
 bool isOpen(Location location) {
-  return location == loc::kConfigOpen || location == loc::kLogOpen ||
-         location == loc::kRunClear || location == loc::kRunType;
+  return location == loc::kConfigOpen || location == loc::kLogOpen || location == loc::kRunClear ||
+         location == loc::kRunType;
 }
 
 bool isAbsolute(std::string_view name) {
@@ -88,8 +88,8 @@ std::string errorHint(const RunTimeError& error, const HintContext& context) {
         sentence = nameIn("CALLPLOT.CFG", "CALLPLOT.CFG", context.folder, " not found");
         break;
       case Subject::kCallerLog:
-        sentence = "the caller log " + nameIn(shownName(config.callerLogPath),
-                                              config.callerLogPath, context.folder, " not found");
+        sentence = "the caller log " + nameIn(shownName(config.callerLogPath), config.callerLogPath,
+                                              context.folder, " not found");
         break;
       default: {
         const std::string name = comspec ? *comspec : std::string();

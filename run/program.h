@@ -9,10 +9,10 @@
 
 #include "run/run_config.h"
 #include "textio/console/console.h"
-#include "textio/files/file_system.h"
 #include "textio/console/process_launcher.h"
-#include "textio/files/run_memory.h"
 #include "textio/console/screen_backend.h"
+#include "textio/files/file_system.h"
+#include "textio/files/run_memory.h"
 
 namespace callstats {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "textio/files/file_table.h"
 #include "textio/core/text.h"
+#include "textio/files/file_table.h"
 
 namespace callstats {
 

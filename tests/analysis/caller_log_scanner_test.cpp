@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
-#include "textio/files/file_system_posix.h"
 #include "testsupport/fake_file_system.h"
 #include "textio/core/locations.h"
 #include "textio/core/number_text.h"
+#include "textio/files/file_system_posix.h"
 
 namespace callstats {
 namespace {
@@ -280,9 +280,12 @@ ScanResult scanWithChunks(const std::string& log, std::size_t readChunk, bool pl
     scanCallerLog("CALLERS.LOG", tally, files, console);
   }
   ScanResult result;
-  for (int32_t i = 0; i < tally.slotCalls.size(); ++i) result.slots.push_back(tally.slotCalls.at(i));
-  for (int32_t i = 0; i < tally.nodeCalls.size(); ++i) result.nodes.push_back(tally.nodeCalls.at(i));
-  for (int32_t i = 0; i < tally.baudCalls.size(); ++i) result.bauds.push_back(tally.baudCalls.at(i));
+  for (int32_t i = 0; i < tally.slotCalls.size(); ++i)
+    result.slots.push_back(tally.slotCalls.at(i));
+  for (int32_t i = 0; i < tally.nodeCalls.size(); ++i)
+    result.nodes.push_back(tally.nodeCalls.at(i));
+  for (int32_t i = 0; i < tally.baudCalls.size(); ++i)
+    result.bauds.push_back(tally.baudCalls.at(i));
   result.callsSeen = tally.callsSeen;
   result.progressRow = std::string(console.rowText(2));
   return result;
@@ -297,7 +300,8 @@ TEST(ScanBlocksTest, CountsWhatThePlainLoopCountsForAnyBlocks) {
       entryLine("13:45", "2", "9600", "Bob,") + "\r\n",
       entryLine("07:05", "3", "300 ", "\"quoted ") + "\r\n still quoted\"\r\n",
       std::string(250, 'x') + "called at 11:11 split by the field's end\r\n",
-      std::string(255, 'y') + "called at 12:12 right behind a field's end" + std::string(50, ' ') + "\r\n",
+      std::string(255, 'y') + "called at 12:12 right behind a field's end" + std::string(50, ' ') +
+          "\r\n",
       "called at 01:02 called at 03:04                       5    1200\r\n",
       "   Logon, Called at 10:00, called  at 10:00, calledat\r\n",
       entryLine("22:30", "1", "4800", "   ") + "\n",

@@ -65,9 +65,9 @@ TEST_F(BoardCheckTest, FolderOptionRunsAsIfStartedInTheBoardsFolder) {
     SCOPED_TRACE(arguments);
     fsys::remove(file("SYSOP.RPT"));
     fsys::remove(file("BULLETIN.TXT"));
-    const JobRun run = this->run("", arguments, arguments.find('/') == std::string::npos
-                                                    ? board().parent_path()
-                                                    : elsewhere);
+    const JobRun run =
+        this->run("", arguments,
+                  arguments.find('/') == std::string::npos ? board().parent_path() : elsewhere);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, inBoard.out);
     EXPECT_EQ(run.err, "");
@@ -150,7 +150,8 @@ TEST_F(BoardCheckTest, CheckGivesTheCodeTheRunEndsWith) {
        "caller log: {board}/CALLERS.LOG: opens; 1 call entry; the scan ends with error 62 at 41 "
        "(read a field of the caller log: input past end)"},
       {"a missing log", "N\r\nNOLOGS\\CALLERS.LOG\r\n2\r\nBULLETIN.TXT\r\n", kLog, 76,
-       "caller log: {board}/NOLOGS/CALLERS.LOG: does not open: error 76 at 40 (open the caller log: "
+       "caller log: {board}/NOLOGS/CALLERS.LOG: does not open: error 76 at 40 (open the caller "
+       "log: "
        "path not found)"},
       {"32,768 entries", kConfig, manyEntries, 6,
        "caller log: {board}/CALLERS.LOG: opens; 32768 call entries; the scan ends with error 6 "
@@ -183,7 +184,8 @@ TEST_F(BoardCheckTest, CheckWarnsAboutTheSlipsOfAnEditor) {
   // A UTF-8 editor: a byte-order mark and "Café"; a tab before the log's path; blanks behind the
   // bulletin's path; no COMSPEC but a shell.
   write("CALLPLOT.CFG",
-        "\xEF\xBB\xBF" "Caf\xC3\xA9 BBS\r\n\tCALLERS.LOG\r\n2\r\nBULLETIN.TXT   \r\n");
+        "\xEF\xBB\xBF"
+        "Caf\xC3\xA9 BBS\r\n\tCALLERS.LOG\r\n2\r\nBULLETIN.TXT   \r\n");
   write("CALLERS.LOG", kLog);
   const JobRun check = run("/bin/sh", "--check");
   EXPECT_EQ(check.status, 53);

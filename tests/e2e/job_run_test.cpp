@@ -127,9 +127,9 @@ TEST_F(JobRunTest, ConfigurationQuirks) {
        "WORD.TXT", "word.txt", "Night Owl", "Node 1 calls :  1   Node 2 calls :  0 "},
       // Blanks behind a path, as a DOS editor leaves them, are no part of the file's name; the
       // command text keeps them.
-      {"trailing blanks behind the paths",
-       "Night Owl\r\nCALLERS.LOG  \r\n2\r\nBULLETIN.TXT   \r\n", "CALLERS.LOG", "BULLETIN.TXT",
-       "BULLETIN.TXT   ", "Night Owl", "Node 1 calls :  1   Node 2 calls :  0 "},
+      {"trailing blanks behind the paths", "Night Owl\r\nCALLERS.LOG  \r\n2\r\nBULLETIN.TXT   \r\n",
+       "CALLERS.LOG", "BULLETIN.TXT", "BULLETIN.TXT   ", "Night Owl",
+       "Node 1 calls :  1   Node 2 calls :  0 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -105,8 +105,8 @@ TEST(ProgramLinkingTest, ADebianBuildIsHardened) {
       const auto segment = readAt<Elf64_Phdr>(bytes, header.e_phoff + i * sizeof(Elf64_Phdr));
       relro = relro || segment.p_type == PT_GNU_RELRO;
       if (segment.p_type != PT_DYNAMIC) continue;
-      for (std::size_t at = segment.p_offset; at + sizeof(Elf64_Dyn) <= segment.p_offset + segment.p_filesz;
-           at += sizeof(Elf64_Dyn)) {
+      for (std::size_t at = segment.p_offset;
+           at + sizeof(Elf64_Dyn) <= segment.p_offset + segment.p_filesz; at += sizeof(Elf64_Dyn)) {
         const auto entry = readAt<Elf64_Dyn>(bytes, at);
         if (entry.d_tag == DT_NULL) break;
         bindNow = bindNow || entry.d_tag == DT_BIND_NOW ||

@@ -34,8 +34,8 @@ class TerminalCharsetTest : public ::testing::Test {
 
   // The run on a pty, in the board folder, with `locale` as LC_ALL.
   ProgramRun runWithLocale(const std::string& locale) {
-    const std::string command = "cd " + shellQuoted(dir.path().string()) + " && exec " +
-                                shellQuoted(CALLSTATS_BINARY);
+    const std::string command =
+        "cd " + shellQuoted(dir.path().string()) + " && exec " + shellQuoted(CALLSTATS_BINARY);
     return runOnPty({"/bin/sh", "-c", command},
                     {"LC_ALL=" + locale, "TERM=xterm", "PATH=/usr/bin:/bin",
                      std::string("COMSPEC=") + CALLSTATS_SHELL_BINARY});
@@ -72,7 +72,8 @@ TEST_F(TerminalCharsetTest, Latin1LocaleGetsNoC1ControlCodes) {
   const std::optional<std::string> latin1 = testing::installedLatin1Locale();
   if (!latin1) GTEST_SKIP() << "no Latin-1 locale installed (locale -a)";
   // A board name with letters Latin-1 has: they reach the terminal as its own bytes.
-  writeBytes(dir.path() / "CALLPLOT.CFG", "Caf\x82 M\x81nchen\r\nCALLERS.LOG\r\n2\r\nBULLETIN.TXT\r\n");
+  writeBytes(dir.path() / "CALLPLOT.CFG",
+             "Caf\x82 M\x81nchen\r\nCALLERS.LOG\r\n2\r\nBULLETIN.TXT\r\n");
   const ProgramRun run = runWithLocale(*latin1);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(countBytes(run.out, 0x80, 0x9F), 0u);

@@ -204,9 +204,8 @@ class TmuxSession {
         rows_(rows) {
     std::ofstream(config_) << "set -g status off\n";
     runTooling(tmux() + " -f " + shellQuoted(config_.string()) + " new-session -d -x " +
-               std::to_string(columns) + " -y " + std::to_string(rows) +
-               " -e LC_ALL=C.UTF-8 -c " + shellQuoted(directory.string()) + " " +
-               shellQuoted(shellCommand));
+               std::to_string(columns) + " -y " + std::to_string(rows) + " -e LC_ALL=C.UTF-8 -c " +
+               shellQuoted(directory.string()) + " " + shellQuoted(shellCommand));
   }
 
   /// Makes the window `columns` x `rows`, as a user dragging its border does.
@@ -273,9 +272,7 @@ class TmuxSession {
            (shown != 0 ? " shown" : " hidden");
   }
 
-  void sendKeys(const std::string& keys) const {
-    runTooling(tmux() + " send-keys -t 0 " + keys);
-  }
+  void sendKeys(const std::string& keys) const { runTooling(tmux() + " send-keys -t 0 " + keys); }
 
   /// Waits up to 10 seconds until `file` exists.
   static bool waitForFile(const std::filesystem::path& file) {

@@ -98,9 +98,10 @@ class TerminalWindowTest : public ::testing::Test {
     ScratchDir board;
     writeBytes(board.path() / "CALLPLOT.CFG", kConfig);
     writeBytes(board.path() / "CALLERS.LOG", log);
-    TmuxSession tmux("undisturbed",
-                     "COMSPEC=/bin/true " + shellQuoted(CALLSTATS_BINARY) + "; touch ended; sleep 30",
-                     board.path());
+    TmuxSession tmux(
+        "undisturbed",
+        "COMSPEC=/bin/true " + shellQuoted(CALLSTATS_BINARY) + "; touch ended; sleep 30",
+        board.path());
     EXPECT_TRUE(TmuxSession::waitForFile(board.path() / "ended"));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return tmux.rows();
@@ -132,16 +133,16 @@ TEST_F(TerminalWindowTest, EarlyErrorInATallWindowStandsBelowTheTerminalsCursor)
   std::filesystem::remove(dir.path() / "CALLPLOT.CFG");
   const std::string oldOutput = "for i in $(seq 1 41); do echo old output $i; done; ";
   TmuxSession tmux("tallerror",
-                   oldOutput + "env -u COMSPEC " + shellQuoted(CALLSTATS_BINARY) + " 2>hint; echo $? > " +
-                       shellQuoted((dir.path() / "status").string()) + "; sleep 30",
+                   oldOutput + "env -u COMSPEC " + shellQuoted(CALLSTATS_BINARY) +
+                       " 2>hint; echo $? > " + shellQuoted((dir.path() / "status").string()) +
+                       "; sleep 30",
                    dir.path(), 132, 43);
   ASSERT_TRUE(TmuxSession::waitForFile(dir.path() / "status"));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(readBytes(dir.path() / "status"), std::to_string(errc::kFileNotFound) + "\n");
   const std::vector<std::string> rows = tmux.rows();
-  const std::string message =
-      "Error " + std::to_string(errc::kFileNotFound) + "  at pgm-ctr: " +
-      std::to_string(loc::kConfigOpen);
+  const std::string message = "Error " + std::to_string(errc::kFileNotFound) +
+                              "  at pgm-ctr: " + std::to_string(loc::kConfigOpen);
   EXPECT_EQ(rows[0], "old output 1");
   EXPECT_EQ(rows[40], "old output 41");
   EXPECT_EQ(rows[41], "");  // the terminal's cursor stood here

@@ -10,9 +10,9 @@
 
 #include "analysis/call_tally.h"
 #include "support/scratch_dir.h"
+#include "textio/core/locations.h"
 #include "textio/files/file_system_posix.h"
 #include "textio/files/file_table.h"
-#include "textio/core/locations.h"
 
 namespace callstats::testing {
 

@@ -127,7 +127,8 @@ TEST_F(UsageBulletinTest, LabelsStandOnTheTopRowAndRows10And5) {
   }
 }
 
-// Which rows (15 = top) mark a slot of a given count, for the peaks whose thresholds are easy to get wrong.
+// Which rows (15 = top) mark a slot of a given count, for the peaks whose thresholds are easy to
+// get wrong.
 TEST_F(UsageBulletinTest, MarkedRows) {
   const std::set<int> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   const struct {

@@ -87,8 +87,8 @@ TEST(ErrorHintTest, EveryLocationGivesOneLineWithItsWords) {
     const std::string hint =
         errorHint(RunTimeError(errc::kDiskFull, entry.number), {"/srv/bbs", &config, &environment});
     EXPECT_EQ(hint.rfind("callstats: " + std::string(entry.words), 0), 0u) << hint;
-    const std::string tail = ": disk full (error 61 at " + std::to_string(entry.number) +
-                             "; see callstats(1))";
+    const std::string tail =
+        ": disk full (error 61 at " + std::to_string(entry.number) + "; see callstats(1))";
     EXPECT_EQ(hint.substr(hint.size() - tail.size()), tail);
     EXPECT_EQ(hint.find('\n'), std::string::npos);
   }

@@ -81,10 +81,14 @@ class ProgramTest : public ::testing::Test {
   }
 
   int run(CursorPosition start = {1, 1}, int16_t width = 80) {
-    ProgramServices services{fs,       memory,
-                             screen,   width,
-                             start,    [this] { screen.events.push_back("take over"); },
-                             launcher, {"PATH=/bin", "COMSPEC=/bin/shell"},
+    ProgramServices services{fs,
+                             memory,
+                             screen,
+                             width,
+                             start,
+                             [this] { screen.events.push_back("take over"); },
+                             launcher,
+                             {"PATH=/bin", "COMSPEC=/bin/shell"},
                              [this](std::string_view hint) { hints.emplace_back(hint); },
                              [] { return std::string("/srv/bbs"); }};
     return runProgram(services);
@@ -315,12 +319,12 @@ TEST_F(ProgramTest, AnErrorAndOnlyAnErrorGivesOneHint) {
       {"a normal run", kConfig, good, OsStatus::ok(), 0, ""},
       {"missing configuration", "", good, OsStatus::ok(), errc::kFileNotFound,
        "callstats: CALLPLOT.CFG not found in /srv/bbs (error 53 at 10; see callstats(1))"},
-      {"last line without a line end", "Night Owl\r\nLOGS\\NIGHT.LOG\r\n2\r\nB.TXT\r\n",
-       good + "x", OsStatus::ok(), errc::kInputPastEnd,
+      {"last line without a line end", "Night Owl\r\nLOGS\\NIGHT.LOG\r\n2\r\nB.TXT\r\n", good + "x",
+       OsStatus::ok(), errc::kInputPastEnd,
        "callstats: read a field of the caller log (LOGS\\NIGHT.LOG in /srv/bbs): input past end "
        "(error 62 at 41; see callstats(1))"},
-      {"an interpreter that is not there", kConfig, good,
-       OsStatus::failure(errc::kFileNotFound), errc::kFileNotFound,
+      {"an interpreter that is not there", kConfig, good, OsStatus::failure(errc::kFileNotFound),
+       errc::kFileNotFound,
        "callstats: the command interpreter /bin/shell (COMSPEC) not found (error 53 at 30; see "
        "callstats(1))"},
   };
@@ -334,7 +338,8 @@ TEST_F(ProgramTest, AnErrorAndOnlyAnErrorGivesOneHint) {
     hints.clear();
     screen = RecordingScreen{};
     EXPECT_EQ(run(), c.code);
-    EXPECT_EQ(hints, c.hint.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.hint});
+    EXPECT_EQ(hints,
+              c.hint.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.hint});
   }
   // A break is a normal end: no hint either.
   screen = RecordingScreen{};

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "support/scratch_dir.h"
-#include "textio/files/file_system_posix.h"
 #include "textio/core/locations.h"
+#include "textio/files/file_system_posix.h"
 
 namespace callstats {
 namespace {

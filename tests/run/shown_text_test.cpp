@@ -12,7 +12,8 @@ namespace {
 TEST(ShownTextTest, SettingsNamesAndPathsStayOneLineOfUtf8) {
   EXPECT_EQ(shownSetting(" A  B "), "\"\u2420A\u2420\u2420B\u2420\"");
   // Code page 437 as its glyphs (0x82 is é, 0xC9 0xCD a frame corner and edge); controls as codes.
-  EXPECT_EQ(shownSetting("Caf\x82\t\r\n\x7f\xc9\xcd"), "\"Caf\u00e9\\x09\\x0D\\x0A\\x7F\u2554\u2550\"");
+  EXPECT_EQ(shownSetting("Caf\x82\t\r\n\x7f\xc9\xcd"),
+            "\"Caf\u00e9\\x09\\x0D\\x0A\\x7F\u2554\u2550\"");
   EXPECT_EQ(shownName("BULL TXT\x1b[2J"), "BULL TXT\\x1B[2J");
   // A path keeps its UTF-8; bytes that are no part of a UTF-8 character become codes.
   EXPECT_EQ(shownPath("/home/jos\xc3\xa9/bbs"), "/home/jos\xc3\xa9/bbs");

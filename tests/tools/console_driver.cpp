@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <chrono>
 #include <fstream>
 #include <string>

@@ -2,14 +2,14 @@
 // child.
 #include "textio/console/process_posix.h"
 
-#include "textio/files/file_system_posix.h"
-
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+
+#include "textio/files/file_system_posix.h"
 
 extern char** environ;
 

@@ -145,8 +145,8 @@ bool VtFrame::moveRight(int16_t column) {
     char digits[8];
     append("\x1b[");
     if (gap > 1) {
-      append({digits,
-              static_cast<std::size_t>(std::to_chars(digits, digits + 8, gap).ptr - digits)});
+      append(
+          {digits, static_cast<std::size_t>(std::to_chars(digits, digits + 8, gap).ptr - digits)});
     }
     append("C");
   } else {

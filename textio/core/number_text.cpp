@@ -22,7 +22,7 @@ constexpr int kMaxExactPower = 18;
 
 // 10^0 to 10^18, each exact as a Real.
 constexpr Real kExactPowersOfTen[kMaxExactPower + 1] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L, 1e9L,
     1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
 
 bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
@@ -40,11 +40,21 @@ Real parseRadix(std::string_view text, std::size_t i) {
   uint32_t base = 8;
   if (i < text.size()) {
     switch (asciiUpper(text[i])) {
-      case 'B': base = 2; ++i; break;
-      case 'H': base = 16; ++i; break;
+      case 'B':
+        base = 2;
+        ++i;
+        break;
+      case 'H':
+        base = 16;
+        ++i;
+        break;
       case 'O':
-      case 'Q': base = 8; ++i; break;
-      default: break;  // any other character selects base 8 and stays unread
+      case 'Q':
+        base = 8;
+        ++i;
+        break;
+      default:
+        break;  // any other character selects base 8 and stays unread
     }
   }
   uint32_t value = 0;

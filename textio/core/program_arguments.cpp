@@ -36,9 +36,8 @@ ArgumentDecision decideArguments(const std::vector<std::string>& arguments) {
 }
 
 ArgumentDecision decideRunArguments(const std::vector<std::string>& arguments) {
-  const bool onlyStandardOptions =
-      arguments.empty() || arguments.front() == "--help" || arguments.front() == "-h" ||
-      arguments.front() == "--version";
+  const bool onlyStandardOptions = arguments.empty() || arguments.front() == "--help" ||
+                                   arguments.front() == "-h" || arguments.front() == "--version";
   if (onlyStandardOptions) return decideArguments(arguments);
 
   ArgumentDecision decision;
@@ -85,8 +84,7 @@ ArgumentAnswer answerArguments(const ArgumentDecision& decision, std::string_vie
     case ArgumentAction::kCheck:
       break;
     case ArgumentAction::kRefuse:
-      answer.err = std::string(program) +
-                   (decision.needsFolder ? ": option '" : ": argument '") +
+      answer.err = std::string(program) + (decision.needsFolder ? ": option '" : ": argument '") +
                    printable(decision.notUnderstood) +
                    (decision.needsFolder ? "' needs the board's folder" : "' not understood") +
                    "; see '" + std::string(program) + " --help'\n";

@@ -18,25 +18,25 @@ using Location = uint16_t;
 /// give it. The constants of errc and kErrorCodes are made from this one list. (The DOS device
 /// faults behind 27 out of paper, 71 disk not ready and 72 disk media error have no Linux
 /// counterpart, so those codes are not among them.)
-#define CALLSTATS_ERROR_CODES(X) \
-  X(5, kIllegalFunctionCall, "illegal function call") \
-  X(6, kOverflow, "overflow") \
-  X(7, kOutOfMemory, "out of memory") \
-  X(10, kDuplicateDefinition, "duplicate definition") \
-  X(11, kDivisionByZero, "division by zero") \
-  X(14, kOutOfStringSpace, "out of string space") \
-  X(15, kStringTooLong, "string too long") \
-  X(51, kInternalError, "internal error") \
-  X(53, kFileNotFound, "file not found") \
-  X(54, kBadFileMode, "bad file mode") \
-  X(55, kFileAlreadyOpen, "file already open") \
-  X(57, kDeviceIoError, "device input/output error") \
-  X(61, kDiskFull, "disk full") \
-  X(62, kInputPastEnd, "input past end") \
-  X(64, kBadFileName, "bad file name") \
-  X(67, kTooManyFiles, "too many files") \
-  X(70, kDiskWriteProtected, "disk write-protected") \
-  X(74, kNotSameDisk, "not the same disk") \
+#define CALLSTATS_ERROR_CODES(X)                       \
+  X(5, kIllegalFunctionCall, "illegal function call")  \
+  X(6, kOverflow, "overflow")                          \
+  X(7, kOutOfMemory, "out of memory")                  \
+  X(10, kDuplicateDefinition, "duplicate definition")  \
+  X(11, kDivisionByZero, "division by zero")           \
+  X(14, kOutOfStringSpace, "out of string space")      \
+  X(15, kStringTooLong, "string too long")             \
+  X(51, kInternalError, "internal error")              \
+  X(53, kFileNotFound, "file not found")               \
+  X(54, kBadFileMode, "bad file mode")                 \
+  X(55, kFileAlreadyOpen, "file already open")         \
+  X(57, kDeviceIoError, "device input/output error")   \
+  X(61, kDiskFull, "disk full")                        \
+  X(62, kInputPastEnd, "input past end")               \
+  X(64, kBadFileName, "bad file name")                 \
+  X(67, kTooManyFiles, "too many files")               \
+  X(70, kDiskWriteProtected, "disk write-protected")   \
+  X(74, kNotSameDisk, "not the same disk")             \
   X(75, kAccessRefused, "path or file access refused") \
   X(76, kPathNotFound, "path not found")
 

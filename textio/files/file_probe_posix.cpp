@@ -40,7 +40,9 @@ bool startableFormat(const std::string& path) {
   ::close(fd);
   if (got < 0) return true;
   const std::string_view bytes(head, static_cast<std::size_t>(got));
-  return bytes.substr(0, 2) == "#!" || bytes == "\x7f" "ELF";
+  return bytes.substr(0, 2) == "#!" || bytes ==
+                                           "\x7f"
+                                           "ELF";
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 namespace callstats {
 
 RunMemory::RunMemory()
-    : RunMemory([](std::size_t size) { return std::malloc(size); },
-                [](void* p) { std::free(p); }) {}
+    : RunMemory([](std::size_t size) { return std::malloc(size); }, [](void* p) { std::free(p); }) {
+}
 
 RunMemory::RunMemory(Allocate allocate, Release release)
     : allocate_(std::move(allocate)), release_(std::move(release)) {}

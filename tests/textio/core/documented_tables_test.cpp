@@ -55,7 +55,8 @@ struct DocumentedEntry {
 /// The rows "| number | words | `name` | ..." (locations) or "| number | words | ..." (codes) of
 /// a README table.
 std::vector<DocumentedEntry> readmeRows(const std::vector<std::string>& lines, bool named) {
-  const std::regex row(named ? R"(^\| (\d+) \| (.*?) \| `(k\w+)` \|.*)" : R"(^\| (\d+) \| (.*?) \|.*)");
+  const std::regex row(named ? R"(^\| (\d+) \| (.*?) \| `(k\w+)` \|.*)"
+                             : R"(^\| (\d+) \| (.*?) \|.*)");
   std::vector<DocumentedEntry> rows;
   std::smatch m;
   for (const std::string& line : lines) {
@@ -74,8 +75,7 @@ std::vector<DocumentedEntry> manualEntries(const std::vector<std::string>& lines
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     if (lines[i] != ".TP" || !std::regex_match(lines[i + 1], std::regex(R"(\d+)"))) continue;
     DocumentedEntry entry{std::stoi(lines[i + 1]), "", ""};
-    for (std::size_t j = i + 2; j < lines.size() && lines[j] != ".TP" && lines[j] != ".PD";
-         ++j) {
+    for (std::size_t j = i + 2; j < lines.size() && lines[j] != ".TP" && lines[j] != ".PD"; ++j) {
       std::string text = lines[j];
       if (text.rfind(".B ", 0) == 0) text = text.substr(3);
       if (!entry.words.empty()) entry.words += ' ';

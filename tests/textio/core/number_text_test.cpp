@@ -25,8 +25,8 @@ TEST(NumberTextTest, SignCharacterThenDigits) {
     const char* text;
   };
   const Case cases[] = {
-      {0, " 0"}, {5, " 5"}, {12, " 12"}, {-5, "-5"}, {32767, " 32767"}, {-32768, "-32768"},
-      {-1, "-1"}, {10000, " 10000"},
+      {0, " 0"},         {5, " 5"},          {12, " 12"}, {-5, "-5"},
+      {32767, " 32767"}, {-32768, "-32768"}, {-1, "-1"},  {10000, " 10000"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(numberText(c.value), c.text) << c.value;
@@ -74,59 +74,55 @@ TEST_P(ParseLeadingNumberTest, GivesTheValue) {
 }
 
 // The examples of the number rules, one row each.
-INSTANTIATE_TEST_SUITE_P(Examples, ParseLeadingNumberTest,
-                         ::testing::Values(ParseCase{"14", 14}, ParseCase{"4:", 4},
-                                           ParseCase{" 5", 5}, ParseCase{"2400", 2400},
-                                           ParseCase{" 300", 300}, ParseCase{"   0", 0},
-                                           ParseCase{"9600", 9600}, ParseCase{"1920", 1920},
-                                           ParseCase{"ab", 0}, ParseCase{"", 0},
-                                           ParseCase{"-5", -5}, ParseCase{"+7", 7},
-                                           ParseCase{"2.5", 2.5L}, ParseCase{".5", 0.5L},
-                                           ParseCase{"1 2", 1}, ParseCase{"- 5", 0},
-                                           ParseCase{"1E3", 1000}, ParseCase{"5E", 0},
-                                           ParseCase{"1.2.3", 1.2L}, ParseCase{"&H1F", 31},
-                                           ParseCase{"&17", 15}, ParseCase{"&B102", 2}));
-
 INSTANTIATE_TEST_SUITE_P(
-    Skipping, ParseLeadingNumberTest,
-    ::testing::Values(ParseCase{"\t5", 5}, ParseCase{"\n5", 5}, ParseCase{" \t\n 7x", 7},
-                      ParseCase{"\r5", 0},       // a carriage return is not skipped
-                      ParseCase{" \r5", 0}, ParseCase{"\v5", 0}, ParseCase{"\f5", 0},
-                      ParseCase{" &H10", 16}));
+    Examples, ParseLeadingNumberTest,
+    ::testing::Values(ParseCase{"14", 14}, ParseCase{"4:", 4}, ParseCase{" 5", 5},
+                      ParseCase{"2400", 2400}, ParseCase{" 300", 300}, ParseCase{"   0", 0},
+                      ParseCase{"9600", 9600}, ParseCase{"1920", 1920}, ParseCase{"ab", 0},
+                      ParseCase{"", 0}, ParseCase{"-5", -5}, ParseCase{"+7", 7},
+                      ParseCase{"2.5", 2.5L}, ParseCase{".5", 0.5L}, ParseCase{"1 2", 1},
+                      ParseCase{"- 5", 0}, ParseCase{"1E3", 1000}, ParseCase{"5E", 0},
+                      ParseCase{"1.2.3", 1.2L}, ParseCase{"&H1F", 31}, ParseCase{"&17", 15},
+                      ParseCase{"&B102", 2}));
+
+INSTANTIATE_TEST_SUITE_P(Skipping, ParseLeadingNumberTest,
+                         ::testing::Values(ParseCase{"\t5", 5}, ParseCase{"\n5", 5},
+                                           ParseCase{" \t\n 7x", 7},
+                                           ParseCase{"\r5", 0},  // a carriage return is not skipped
+                                           ParseCase{" \r5", 0}, ParseCase{"\v5", 0},
+                                           ParseCase{"\f5", 0}, ParseCase{" &H10", 16}));
 
 INSTANTIATE_TEST_SUITE_P(
     DecimalForm, ParseLeadingNumberTest,
     ::testing::Values(
         ParseCase{"-", 0}, ParseCase{"+", 0}, ParseCase{".", 0}, ParseCase{"-.", 0},
         ParseCase{"+-5", 0}, ParseCase{"5-", 5}, ParseCase{"5.", 5}, ParseCase{"-.25", -0.25L},
-        ParseCase{"-0", 0}, ParseCase{"0.000", 0}, ParseCase{"1e3", 1000},
-        ParseCase{"1D3", 1000}, ParseCase{"1d-2", 0.01L}, ParseCase{"2.5E+1", 25},
-        ParseCase{"1E0005", 100000}, ParseCase{"1 E3", 1}, ParseCase{"1E 3", 0},
-        ParseCase{"5E+", 0}, ParseCase{"5E-", 0}, ParseCase{"5Ex", 0}, ParseCase{"E5", 0},
-        ParseCase{"1,5", 1}, ParseCase{"12:30", 12}, ParseCase{"0.1", 0.1L},
-        ParseCase{"3.14159", 3.14159L}, ParseCase{"-32768.5", -32768.5L},
+        ParseCase{"-0", 0}, ParseCase{"0.000", 0}, ParseCase{"1e3", 1000}, ParseCase{"1D3", 1000},
+        ParseCase{"1d-2", 0.01L}, ParseCase{"2.5E+1", 25}, ParseCase{"1E0005", 100000},
+        ParseCase{"1 E3", 1}, ParseCase{"1E 3", 0}, ParseCase{"5E+", 0}, ParseCase{"5E-", 0},
+        ParseCase{"5Ex", 0}, ParseCase{"E5", 0}, ParseCase{"1,5", 1}, ParseCase{"12:30", 12},
+        ParseCase{"0.1", 0.1L}, ParseCase{"3.14159", 3.14159L}, ParseCase{"-32768.5", -32768.5L},
         // 18 digits still convert, leading zeros count as digits.
-        ParseCase{"999999999999999999", 999999999999999999.0L},
-        ParseCase{"000000000000000001", 1}, ParseCase{"1234567890.12345678", 1234567890.12345678L},
-        ParseCase{"1234567890123456789", 0}, ParseCase{"0000000000000000001", 0},
-        ParseCase{"1.000000000000000000", 0}, ParseCase{".0000000000000000001", 0},
-        ParseCase{"1234567890123456789E-5", 0},
+        ParseCase{"999999999999999999", 999999999999999999.0L}, ParseCase{"000000000000000001", 1},
+        ParseCase{"1234567890.12345678", 1234567890.12345678L}, ParseCase{"1234567890123456789", 0},
+        ParseCase{"0000000000000000001", 0}, ParseCase{"1.000000000000000000", 0},
+        ParseCase{".0000000000000000001", 0}, ParseCase{"1234567890123456789E-5", 0},
         // Exponent limits: a written exponent above 324 gives 0, as does k outside -306..306.
         ParseCase{"1E325", 0}, ParseCase{"1E-325", 0}, ParseCase{"0E400", 0},
         ParseCase{"1E00000000000000325", 0}, ParseCase{"1E307", 0}, ParseCase{"1E-307", 0},
-        ParseCase{"1.5E308", 0}, ParseCase{".000000000000000001E325", 0},
-        ParseCase{"10E-308", 0}, ParseCase{"999999999999999999E-324", 0}));
+        ParseCase{"1.5E308", 0}, ParseCase{".000000000000000001E325", 0}, ParseCase{"10E-308", 0},
+        ParseCase{"999999999999999999E-324", 0}));
 
 INSTANTIATE_TEST_SUITE_P(
     RadixForm, ParseLeadingNumberTest,
     ::testing::Values(ParseCase{"&HFFFF", -1}, ParseCase{"&H8000", -32768},
-                      ParseCase{"&H7FFF", 32767}, ParseCase{"&H10000", 0},
-                      ParseCase{"&HFFFFF", 0}, ParseCase{"&hff", 255}, ParseCase{"&Hff", 255},
-                      ParseCase{"&O177777", -1}, ParseCase{"&o17", 15}, ParseCase{"&Q17", 15},
-                      ParseCase{"&q17", 15}, ParseCase{"&177777", -1}, ParseCase{"&200000", 0},
-                      ParseCase{"&B1111", 15}, ParseCase{"&b10", 2}, ParseCase{"&H1G", 1},
-                      ParseCase{"&H 1", 0}, ParseCase{"&", 0}, ParseCase{"&H", 0},
-                      ParseCase{"&B", 0}, ParseCase{"&B2", 0}, ParseCase{"&8", 0},
+                      ParseCase{"&H7FFF", 32767}, ParseCase{"&H10000", 0}, ParseCase{"&HFFFFF", 0},
+                      ParseCase{"&hff", 255}, ParseCase{"&Hff", 255}, ParseCase{"&O177777", -1},
+                      ParseCase{"&o17", 15}, ParseCase{"&Q17", 15}, ParseCase{"&q17", 15},
+                      ParseCase{"&177777", -1}, ParseCase{"&200000", 0}, ParseCase{"&B1111", 15},
+                      ParseCase{"&b10", 2}, ParseCase{"&H1G", 1}, ParseCase{"&H 1", 0},
+                      ParseCase{"&", 0}, ParseCase{"&H", 0}, ParseCase{"&B", 0},
+                      ParseCase{"&B2", 0}, ParseCase{"&8", 0},
                       ParseCase{"&D7", 0},  // D is no selector: base 8, and D is no octal digit
                       ParseCase{"&-5", 0}, ParseCase{"&H-5", 0}, ParseCase{"-&H5", 0},
                       ParseCase{"&H0001F", 31}, ParseCase{"&H1.5", 1}, ParseCase{"&H1E3", 483}));
@@ -149,7 +145,9 @@ TEST(ParseNumberAtStartTest, SameRulesOtherwise) {
 
 TEST(ParseLeadingNumberTest, IgnoresEverythingBehindTheNumber) {
   // Embedded bytes, 0 included, end the number like any other character.
-  EXPECT_EQ(parseLeadingNumber("42\0" "99"s), 42);
+  EXPECT_EQ(parseLeadingNumber("42\0"
+                               "99"s),
+            42);
   EXPECT_EQ(parseLeadingNumber("7\xFF"), 7);
   EXPECT_EQ(parseLeadingNumber(std::string(300, '0') + "5"), 0);  // too many digits
 }
@@ -208,10 +206,9 @@ TEST(ParseLeadingNumberRoundingTest, LargeExponentsStayWithinOneUnitOfTheLastBit
     const Real unit = std::nextafter(reference, 2 * reference) - reference;
     return std::fabs((got - reference) / unit);
   };
-  for (const char* text :
-       {"1E306", "1E-306", "15E305", "1.5E307", "123456789012345678E288", "9.99E-300", "1E19",
-        "1E-19", "-7E100", "12345E-200", ".000000000000000001E324", "999999999999999999E-288",
-        "+082576E-200"}) {
+  for (const char* text : {"1E306", "1E-306", "15E305", "1.5E307", "123456789012345678E288",
+                           "9.99E-300", "1E19", "1E-19", "-7E100", "12345E-200",
+                           ".000000000000000001E324", "999999999999999999E-288", "+082576E-200"}) {
     const Real reference = referenceValue(text);
     ASSERT_NE(reference, 0) << text;
     EXPECT_LE(unitsOff(parseLeadingNumber(text), reference), 1) << text;

@@ -52,8 +52,8 @@ TEST(ProgramArgumentsTest, CallstatsTakesABoardFolderAndTheCheckInAnyOrder) {
   struct Case {
     std::vector<std::string> arguments;
     ArgumentAction action;
-    std::string folder;          // for kRun and kCheck
-    std::string notUnderstood;   // for kRefuse
+    std::string folder;         // for kRun and kCheck
+    std::string notUnderstood;  // for kRefuse
     bool needsFolder = false;
   };
   const Case cases[] = {
@@ -98,7 +98,8 @@ TEST(ProgramArgumentsTest, AFolderOptionWithoutItsFolderSaysSo) {
   ArgumentDecision decision = decideRunArguments({"--check", "-C"});
   const ArgumentAnswer answer = answerArguments(decision, "callstats", "Usage: text\n");
   EXPECT_EQ(answer.out, "");
-  EXPECT_EQ(answer.err, "callstats: option '-C' needs the board's folder; see 'callstats --help'\n");
+  EXPECT_EQ(answer.err,
+            "callstats: option '-C' needs the board's folder; see 'callstats --help'\n");
   EXPECT_EQ(answer.status, 2);
   decision.action = ArgumentAction::kCheck;
   EXPECT_EQ(answerArguments(decision, "callstats", "Usage: text\n").status, 0);

@@ -47,8 +47,8 @@ TEST(FileProbeTest, ACreateIsPredictedWithoutTouchingAnything) {
   // (Not predicted: a pseudo file system such as /proc or /sys that refuses new files of its own
   // accord; a bulletin has no business there.)
   const char* const paths[] = {
-      "NEW.RPT",         "reports/NEW.RPT", "OLD.RPT",        "READONLY.RPT", "reports",
-      "missing/NEW.RPT", "plain/NEW.RPT",   "locked/NEW.RPT", "",
+      "NEW.RPT",       "reports/NEW.RPT", "OLD.RPT", "READONLY.RPT", "reports", "missing/NEW.RPT",
+      "plain/NEW.RPT", "locked/NEW.RPT",  "",
   };
   PosixFileProbe probe;
   PosixFileSystem files;
@@ -79,9 +79,9 @@ TEST(FileProbeTest, AStartIsPredictedWithoutStartingAnything) {
   fsys::create_directory("folder");
   const std::string cwd = fsys::current_path().string();
   const std::string programs[] = {
-      "/bin/true",       cwd + "/script.sh", "script.sh",     cwd + "/text.exe",
-      cwd + "/notexec.sh", cwd + "/folder",  "missing-shell", cwd + "/missing/shell",
-      "",
+      "/bin/true",       cwd + "/script.sh",     "script.sh",
+      cwd + "/text.exe", cwd + "/notexec.sh",    cwd + "/folder",
+      "missing-shell",   cwd + "/missing/shell", "",
   };
   PosixFileProbe probe;
   PosixProcessLauncher launcher;

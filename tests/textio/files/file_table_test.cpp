@@ -11,8 +11,8 @@
 
 #include "support/refused_allocations.h"
 #include "support/scratch_dir.h"
-#include "textio/console/console.h"
 #include "testsupport/fake_file_system.h"
+#include "textio/console/console.h"
 #include "textio/core/locations.h"
 #include "textio/files/run_memory.h"
 
@@ -354,8 +354,8 @@ TEST_F(FileTableTest, FileLongerThanAtOpenEndsAtItsSizeAndADeviceWhereItStops) {
 // caller's location. The number is closed all the same; an input file's close, the close
 // without a location and the end steps' closeAll ignore a failure.
 TEST_F(FileTableTest, FailedCloseOfAnOutputFileIsItsError) {
-  for (int16_t code : {errc::kDeviceIoError, errc::kDiskFull, errc::kAccessRefused,
-                       errc::kInternalError}) {
+  for (int16_t code :
+       {errc::kDeviceIoError, errc::kDiskFull, errc::kAccessRefused, errc::kInternalError}) {
     files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
     files.writeText(kFile, "kept", loc::kSysopNode1Label);
     fs.closeFaults = {OsStatus::failure(code)};
