@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -213,6 +214,43 @@ TEST_F(TerminalWindowTest, StopAndContinueRepaintsOverTheShellsLines) {
             std::vector<std::string>(expected.begin(), expected.begin() + 3));
   EXPECT_EQ(rows[3], "$");  // the shell's prompt at the console's cursor
   for (int row = 5; row <= 25; ++row) EXPECT_EQ(rows[row - 1], "") << row;
+}
+
+// A FIFO as the caller log that no board ever opens for writing: the open itself waits. The break
+// key ends the run there (status 0, no report) and SIGTERM ends it by the signal, the terminal
+// given back in both cases.
+TEST_F(TerminalWindowTest, SignalWhileTheLogsOpenWaitsEndsTheRun) {
+  for (const bool breakKey : {true, false}) {
+    SCOPED_TRACE(breakKey ? "Ctrl+C" : "SIGTERM");
+    ScratchDir board;
+    writeBytes(board.path() / "CALLPLOT.CFG", kConfig);
+    ASSERT_EQ(mkfifo((board.path() / "CALLERS.LOG").c_str(), 0644), 0);
+    const std::filesystem::path status = board.path() / "status";
+    TmuxSession tmux(breakKey ? "fifobreak" : "fifoterm",
+                     "trap : INT; echo $$ > shell; COMSPEC=/bin/true " +
+                         shellQuoted(CALLSTATS_BINARY) + "; echo $? > " +
+                         shellQuoted(status.string()) + "; sleep 30",
+                     board.path());
+    ASSERT_TRUE(waitFor([&] { return tmux.rows()[0] == "Processing CALLERS.LOG"; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (breakKey) {
+      tmux.sendKeys("C-c");
+    } else {
+      const std::string pid = testing::commandOutput(
+          "pgrep -P " + readBytes(board.path() / "shell") + " -f " + shellQuoted(CALLSTATS_BINARY));
+      ASSERT_FALSE(pid.empty());
+      ASSERT_EQ(kill(std::stoi(pid), SIGTERM), 0);
+    }
+    ASSERT_TRUE(TmuxSession::waitForFile(status)) << "the open went on waiting";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(readBytes(status), breakKey ? "0\n" : std::to_string(128 + SIGTERM) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(board.path() / "SYSOP.RPT"));
+    const std::vector<std::string> rows = tmux.rows();
+    EXPECT_EQ(rows[0], "Processing CALLERS.LOG") << ::testing::PrintToString(rows);
+    if (breakKey) {
+      EXPECT_EQ(tmux.cursor(), "2,1 shown");
+    }
+  }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ struct OsStatus {
   enum class Kind : uint8_t {
     kOk,
     kFailed,       // the request failed with the run-time error `error`
-    kInterrupted,  // a read that waits (the keyboard, a pipe) was interrupted by the break key
+    kInterrupted,  // a read or an open that waits (the keyboard, a pipe, a FIFO) met a signal
   };
 
   Kind kind = Kind::kOk;

@@ -104,12 +104,8 @@ int PosixCalls::closedir(DIR* directory) { return ::closedir(directory); }
 
 PosixFileSystem::PosixFileSystem() : calls_(realCalls()) {}
 
-int PosixFileSystem::openRetrying(const std::string& path, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = calls_.open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+int PosixFileSystem::openInterruptible(const std::string& path, int flags, mode_t mode) {
+  return calls_.open(path.c_str(), flags | O_CLOEXEC, mode);
 }
 
 OsStatus osStatusForErrno(int error) {
@@ -167,7 +163,9 @@ std::string PosixFileSystem::resolveName(std::string_view name) {
 
 OsStatus PosixFileSystem::openForReading(const std::string& path, FileHandle& handle,
                                          int64_t& size) {
-  int fd = openRetrying(path, O_RDONLY);
+  int fd = openInterruptible(path, O_RDONLY);
+  // Only an open that waits (a FIFO) can be interrupted; the file table decides what follows.
+  if (fd < 0 && errno == EINTR) return OsStatus::interrupted();
   if (fd < 0) return osStatusForOpenError(errno, path, calls_);
   struct stat st;
   if (calls_.fstat(fd, &st) != 0) {
@@ -192,7 +190,8 @@ OsStatus PosixFileSystem::createForWriting(const std::string& path, FileHandle& 
       (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     return OsStatus::failure(errc::kAccessRefused);  // system code 5, access denied
   }
-  int fd = openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  int fd = openInterruptible(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0 && errno == EINTR) return OsStatus::interrupted();
   if (fd < 0) return osStatusForOpenError(errno, path, calls_);
   handle = fd;
   return OsStatus::ok();

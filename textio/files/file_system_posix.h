@@ -53,7 +53,8 @@ OsStatus osStatusForOpenError(int error, const std::string& path);
 std::string resolvePosixName(std::string_view name, PosixCalls& calls);
 std::string resolvePosixName(std::string_view name);
 
-/// The real file services over file descriptors. EINTR is retried, never reported.
+/// The real file services over file descriptors. EINTR is retried, except where a call waits: an
+/// interrupted read of a device or pipe and an interrupted open (of a FIFO) give `interrupted`.
 class PosixFileSystem : public FileSystem {
  public:
   /// The file services over the real system calls.
@@ -75,7 +76,7 @@ class PosixFileSystem : public FileSystem {
   OsStatus close(FileHandle handle) override;
 
  private:
-  int openRetrying(const std::string& path, int flags, mode_t mode = 0);
+  int openInterruptible(const std::string& path, int flags, mode_t mode = 0);
 
   PosixCalls& calls_;
 };

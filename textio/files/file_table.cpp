@@ -47,8 +47,14 @@ std::unique_ptr<FileTable::Entry> FileTable::newEntry(int16_t fileNumber, const 
   switch (device) {
     case Device::kNone: {
       const std::string path = fs_.resolveName(capitalized);  // takes memory too
-      status = forOutput ? fs_.createForWriting(path, handle)
-                         : fs_.openForReading(path, handle, entry->unreadSize);
+      for (;;) {
+        status = forOutput ? fs_.createForWriting(path, handle)
+                           : fs_.openForReading(path, handle, entry->unreadSize);
+        if (status.kind != OsStatus::Kind::kInterrupted) break;
+        // An open that waits (a FIFO whose other end nobody opened yet) came back at a signal:
+        // the break check acts on it as on an interrupted read, then the open is made again.
+        if (breakCheck_) breakCheck_();
+      }
       break;
     }
     case Device::kNull:

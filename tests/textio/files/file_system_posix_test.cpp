@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <deque>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,29 @@ TEST_F(PosixCallsTest, InterruptedCallsAreRepeated) {
   files.closeFile(kFile);
   EXPECT_EQ(calls.writes, 4);
   EXPECT_EQ(readBytes("SYSOP.RPT"), "report");
+}
+
+// An open that waits (a FIFO without a writer) and comes back at a signal asks the break check
+// each time, then is made again; a check that ends the run ends it there, with nothing left open.
+TEST_F(PosixCallsTest, InterruptedOpenAsksTheBreakCheckBeforeItIsMadeAgain) {
+  writeBytes("CALLERS.LOG", "abc\r\n");
+  int checks = 0;
+  files.setBreakCheck([&checks] {
+    if (++checks == 3) throw std::runtime_error("break");
+  });
+  calls.openErrors = {EINTR, EINTR};
+  files.openInput(kFile, "CALLERS.LOG", loc::kLogOpen);
+  EXPECT_EQ(checks, 2);
+  EXPECT_EQ(calls.opens, 3);
+  EXPECT_EQ(files.readTextField(kFile, loc::kLogRead), "abc");
+  files.closeFile(kFile);
+
+  calls.openErrors = {EINTR};
+  EXPECT_THROW(files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen), std::runtime_error);
+  EXPECT_EQ(checks, 3);
+  EXPECT_FALSE(std::filesystem::exists("SYSOP.RPT"));
+  files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);  // the file number is free again
+  files.closeFile(kFile);
 }
 
 // An interrupted read of what waits for input (fstat: no regular file) is the break key's: the
