@@ -30,6 +30,9 @@ class ScreenBackend {
   virtual void cleared() {}
   /// Code 7 was written: a short beep.
   virtual void beep() {}
+  /// True when what the device shows follows from the cells alone, not from the order in which
+  /// they were written: the console may then leave out a line that a later one covers whole.
+  virtual bool showsCellsOnly() const { return true; }
 
   /// Lets the device act on what happened meanwhile (a frame due, a resize, a stop, an end by a
   /// signal); called during long reads, where the console itself is not used.

@@ -49,6 +49,8 @@ class VtScreen : public ScreenBackend, public FrameSource {
   void scrolled() override;
   void cleared() override;
   void beep() override;
+  /// Before the take-over the console's texts go to the terminal's cursor one after the other.
+  bool showsCellsOnly() const override { return state_ != State::kPlain; }
   void poll() override { port_.poll(); }
   bool takeBreakRequest() override { return port_.takeBreakRequest(); }
   void dropWaitingKeys() override { port_.dropWaitingKeys(); }
