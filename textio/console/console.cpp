@@ -68,6 +68,7 @@ Console::Console(ScreenBackend& backend, int16_t width, CursorPosition start)
   cursor_.row = std::clamp<int16_t>(start.row, 1, kScreenRows);
   cursor_.column = std::clamp<int16_t>(start.column, 1, width_);
   backend_.attach(this);
+  breakRequestFlag_ = backend_.breakRequestFlag();
 }
 
 Console::~Console() { backend_.detach(this); }
@@ -269,9 +270,10 @@ void Console::beginLine(int16_t row, std::span<const ShowItem> format, Location 
 
 void Console::lineItems(std::size_t count, std::initializer_list<int16_t> values) {
   for (int16_t value : values) line_.values[line_.slots++] = value;
+  const volatile std::sig_atomic_t* const flag = breakRequestFlag_;
   for (std::size_t i = 0; i < count; ++i) {
     // A frame taken inside the break test writes the items before this one.
-    if (backend_.takeBreakRequest()) breakPending_ = true;
+    if ((flag == nullptr || *flag != 0) && backend_.takeBreakRequest()) breakPending_ = true;
     if (breakPending_) {
       showHeld();
       breakTest();

@@ -179,6 +179,7 @@ class Console {
   int16_t heldRow_ = 0;
   int16_t formatTextLength_ = 0;  // the characters of the format's texts
   bool formatPlain_ = false;      // no text of the format holds a control code
+  const volatile std::sig_atomic_t* breakRequestFlag_ = nullptr;  // the back-end's
   bool lineOpen_ = false;
   bool writingHeld_ = false;
   uint8_t heldCount_ = 0;

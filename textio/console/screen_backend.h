@@ -1,6 +1,7 @@
 // What shows the console's screen: a terminal, a plain log, or nothing (tests).
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string_view>
 
@@ -40,6 +41,9 @@ class ScreenBackend {
   /// True once for every press of the break key since the last call. Asked by the console's
   /// break test and nowhere else; the device polls first.
   virtual bool takeBreakRequest() { return false; }
+  /// A flag that stays 0 while `takeBreakRequest` would give false without doing anything
+  /// (TerminalPort::requestFlag), the same for the back-end's life; nullptr: none.
+  virtual const volatile std::sig_atomic_t* breakRequestFlag() const { return nullptr; }
   /// Drops the keystrokes that wait to be read.
   virtual void dropWaitingKeys() {}
 

@@ -53,6 +53,9 @@ class VtScreen : public ScreenBackend, public FrameSource {
   bool showsCellsOnly() const override { return state_ != State::kPlain; }
   void poll() override { port_.poll(); }
   bool takeBreakRequest() override { return port_.takeBreakRequest(); }
+  const volatile std::sig_atomic_t* breakRequestFlag() const override {
+    return port_.requestFlag();
+  }
   void dropWaitingKeys() override { port_.dropWaitingKeys(); }
   void beforeCommand(const Console& console) override;
   void afterCommand() override;

@@ -3,10 +3,12 @@
 // each other in any order, lines that do not stay on their row, and frames taken at any time.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "recording_screen.h"
 #include "textio/console/console.h"
 #include "textio/core/locations.h"
 
@@ -199,6 +201,28 @@ TEST(HeldLinesTest, LineWithAControlCodeIsWrittenAtItsEnd) {
   console.lineItems(2, {5});
   console.endLine();
   EXPECT_EQ(screen.rows[1].substr(0, 13), "a       b 5  ");
+}
+
+// A back-end with a request flag is asked for a break only while its flag is set.
+TEST(HeldLinesTest, BreakTestsAskOnlyWhileTheRequestFlagIsSet) {
+  class FlaggedScreen : public ScreenBackend {
+   public:
+    bool takeBreakRequest() override {
+      ++asked;
+      return true;
+    }
+    const volatile std::sig_atomic_t* breakRequestFlag() const override { return &flag; }
+    volatile std::sig_atomic_t flag = 0;
+    int asked = 0;
+  } screen;
+  Console console(screen, 80, {1, 1});
+  console.beginLine(2, kFormat, loc::kProgressCursor);
+  console.lineItems(kFirstItems, {1});
+  EXPECT_EQ(screen.asked, 0);
+  screen.flag = 1;
+  EXPECT_THROW(console.lineItems(std::size(kFormat) - kFirstItems, {2, 3, 4, 5}), ProgramBreak);
+  EXPECT_GT(screen.asked, 0);
+  EXPECT_EQ(testing::trimmedRow(console, 2), "Line # 1");  // the items before the break
 }
 
 }  // namespace
