@@ -1,6 +1,7 @@
 #include "analysis/caller_log_scanner.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "textio/core/int16_math.h"
 #include "textio/core/locations.h"
@@ -13,13 +14,20 @@ namespace {
 
 constexpr int16_t kProgressRow = 2;
 
-// The texts of the progress line.
-constexpr ShowItem kProcessingCall = ShowItem::text("Processing Call #");
-constexpr ShowItem kBlank = ShowItem::text(" ");
-constexpr ShowItem kCallAt = ShowItem::text("Call at :");
-constexpr ShowItem kColon = ShowItem::text(":");
-constexpr ShowItem kAt = ShowItem::text(" at ");
-constexpr ShowItem kBaudOnNode = ShowItem::text(" baud on Node");
+// The progress line: callsSeen, then the entry's hour, minute, baud and node.
+constexpr ShowItem kProgressLine[] = {ShowItem::text("Processing Call #"),
+                                      ShowItem::slot(),
+                                      ShowItem::text(" "),
+                                      ShowItem::text("Call at :"),
+                                      ShowItem::slot(),
+                                      ShowItem::text(":"),
+                                      ShowItem::slot(),
+                                      ShowItem::text(" at "),
+                                      ShowItem::slot(),
+                                      ShowItem::text(" baud on Node"),
+                                      ShowItem::slot()};
+constexpr std::size_t kCallNumberItems = 3;  // written before the values are taken
+constexpr std::size_t kValueItems = std::size(kProgressLine) - kCallNumberItems;
 
 // Where one value of an entry stands behind the marker, and the locations of its three steps.
 struct EntryValue {
@@ -113,10 +121,9 @@ class MarkerLookahead {
 }  // namespace
 
 void recordCallEntry(std::string_view field, int16_t position, CallTally& tally, Console& console) {
-  console.moveCursor(kProgressRow, 1, loc::kProgressCursor);
+  console.beginLine(kProgressRow, kProgressLine, loc::kProgressCursor);
   checkedIncrement(tally.callsSeen, loc::kCallsSeen);
-  const ShowItem callNumber[] = {kProcessingCall, ShowItem::number(tally.callsSeen), kBlank};
-  console.showItems(callNumber);
+  console.lineItems(kCallNumberItems, {tally.callsSeen});
 
   CallEntry entry;
   entry.hour = entryValue(field, position, kHour);
@@ -125,11 +132,8 @@ void recordCallEntry(std::string_view field, int16_t position, CallTally& tally,
   entry.baud = entryValue(field, position, kBaud);
   countCall(tally, entry);
 
-  const ShowItem values[] = {
-      kCallAt, ShowItem::number(entry.hour), kColon,      ShowItem::number(entry.minute),
-      kAt,     ShowItem::number(entry.baud), kBaudOnNode, ShowItem::number(entry.node)};
-  console.showItems(values);
-  console.showLineEnd();
+  console.lineItems(kValueItems, {entry.hour, entry.minute, entry.baud, entry.node});
+  console.endLine();
 }
 
 void scanCallerLog(const Text& callerLogPath, CallTally& tally, FileTable& files,

@@ -11,7 +11,9 @@ generated caller logs (bench/make_log.py), then prints
 2. for a 100 MiB log of each shape (plain and quoted, 30,000 entries): the
    whole run (stdout to a pipe, COMSPEC the stub) against `grep -c 'called at'
    LOG` in alternating pairs on a warm cache, as the median of the per-pair
-   ratios (and of a reference build's runs in the same pairs, --reference);
+   ratios (and of a reference build's runs in the same pairs, --reference), with
+   the ratio to `rg -c 'called at' LOG` beside it where ripgrep is installed
+   (--pin CPUS runs them all on the same processors);
 3. where valgrind is installed, the instructions of a whole run (callgrind,
    total Ir) on both 100 MiB logs and on the dense log (32,000 entries in
    3 MiB, `make_log.py --size 3M --entries 32000`), for the reference build too;
@@ -186,13 +188,20 @@ def median_ratio(times, base):
     return statistics.median(t / b for t, b in zip(times, base) if b > 0)
 
 
-def time_pairs(programs, work, stub, pairs, entries):
-    """Times each of `programs` ([(label, path)]) and grep -c on the log in `work`,
-    in alternating order; gives {label: median of the per-pair ratios to grep}."""
+def time_pairs(programs, work, stub, pairs, entries, pin=None):
+    """Times each of `programs` ([(label, path)]), grep -c and, where it is installed,
+    rg -c on the log in `work`, in alternating order (all on the processors `pin` names,
+    when given); gives {label: median of the per-pair ratios to grep} and prints the
+    ratios to rg beside them."""
     env = dict(os.environ, COMSPEC=str(stub))
     log = work / LOG_NAME
     grep_cmd = ["grep", "-c", "called at", str(log)]
     cmds = [(label, [str(path)]) for label, path in programs] + [("grep", grep_cmd)]
+    if shutil.which("rg"):
+        cmds.append(("rg", ["rg", "-c", "called at", str(log)]))
+    if pin:
+        cmds = [(label, ["taskset", "-c", pin] + cmd) for label, cmd in cmds]
+        grep_cmd = ["taskset", "-c", pin] + grep_cmd
     # Warm the cache and the programs.
     with open(log, "rb") as f:
         while f.read(1 << 20):
@@ -207,7 +216,7 @@ def time_pairs(programs, work, stub, pairs, entries):
         order = cmds if i % 2 == 0 else list(reversed(cmds))
         for label, cmd in order:
             seconds, status, out, err = run_piped(cmd, work, env)
-            if label != "grep" and status != 0:
+            if label not in ("grep", "rg") and status != 0:
                 raise SystemExit(f"{label} exit status {status} in pair {i + 1}:\n"
                                  + tail(out + err))
             times[label].append(seconds)
@@ -216,9 +225,11 @@ def time_pairs(programs, work, stub, pairs, entries):
         t = times[label]
         line = (f"  {label:<10} median {statistics.median(t) * 1000:8.1f} ms"
                 f"  (min {min(t) * 1000:.1f}, max {max(t) * 1000:.1f})")
-        if label != "grep":
+        if label not in ("grep", "rg"):
             ratios[label] = median_ratio(t, times["grep"])
             line += f"  ratio to grep {ratios[label]:.2f}"
+            if "rg" in times:
+                line += f", to rg {median_ratio(t, times['rg']):.2f}"
         print(line)
     return ratios
 
@@ -328,6 +339,9 @@ def main():
                     help="tiny sizes and 3 pairs, to test this script quickly")
     ap.add_argument("--skip-1g", action="store_true", help="leave out the 1 GiB peak-RSS run")
     ap.add_argument("--skip-callgrind", action="store_true", help="leave out the callgrind runs")
+    ap.add_argument("--pin", metavar="CPUS",
+                    help="run every timed program on these processors (taskset -c CPUS, for"
+                         " example 2,3), so that all of them compete on the same cores")
     ap.add_argument("--skip-terminal", action="store_true", help="leave out the tmux runs")
     ap.add_argument("--pairs", type=int, help="alternating pairs (default 11, smoke 3)")
     ap.add_argument("--size", help="size of the timed logs (default 100M, smoke 1M)")
@@ -381,7 +395,7 @@ def main():
                   f" {time.perf_counter() - started:.1f} s")
             ok = check_run(callstats, shell, work, stub, entries) and ok
             print(f"timing, {pairs} alternating pairs, warm cache, stdout to a pipe:")
-            ratios = time_pairs(programs, work, stub, pairs, entries)
+            ratios = time_pairs(programs, work, stub, pairs, entries, args.pin)
             ratio = ratios["callstats"]
             print(f"  whole run / grep -c: {ratio:.2f}  (targets: at most {TIME_TARGET} with AVX2,"
                   f" {TIME_TARGET_SSE2} SSE2 only)")

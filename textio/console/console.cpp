@@ -37,6 +37,17 @@ constexpr std::array<bool, 256> kControlCodes = [] {
   return table;
 }();
 
+// The characters of printedNumberText(value): the sign character, the digits, one blank.
+int printedLength(int16_t value) {
+  const int magnitude = value < 0 ? -static_cast<int>(value) : value;
+  const int digits = magnitude < 10      ? 1
+                     : magnitude < 100   ? 2
+                     : magnitude < 1000  ? 3
+                     : magnitude < 10000 ? 4
+                                         : 5;
+  return digits + 2;
+}
+
 bool isControl(char c) { return kControlCodes[static_cast<unsigned char>(c)]; }
 
 constexpr bool controlTableMatches() {
@@ -57,26 +68,31 @@ Console::Console(ScreenBackend& backend, int16_t width, CursorPosition start)
   cursor_.row = std::clamp<int16_t>(start.row, 1, kScreenRows);
   cursor_.column = std::clamp<int16_t>(start.column, 1, width_);
   backend_.attach(this);
+  breakRequestFlag_ = backend_.breakRequestFlag();
 }
 
 Console::~Console() { backend_.detach(this); }
 
 uint8_t Console::cell(int16_t row, int16_t column) const {
+  showHeld();
   return cells_[(row - 1) * width_ + (column - 1)];
 }
 
 std::string_view Console::rowText(int16_t row) const {
+  showHeld();
   return {reinterpret_cast<const char*>(&cells_[(row - 1) * width_]),
           static_cast<std::size_t>(width_)};
 }
 
 void Console::clearScreen() {
+  showHeld();
   std::fill(cells_.begin(), cells_.end(), kBlank);
   cursor_ = {1, 1};
   backend_.cleared();
 }
 
 void Console::moveCursor(int16_t row, int16_t column, Location loc) {
+  showHeld();
   if (row < 1 || row > kScreenRows || column < 1 || column > width_) {
     raiseRunTimeError(errc::kIllegalFunctionCall, loc);
   }
@@ -84,19 +100,24 @@ void Console::moveCursor(int16_t row, int16_t column, Location loc) {
 }
 
 void Console::showText(std::string_view text) {
+  showHeld();
   breakTest();
   fitText(text.size());
   writeCharacters(text);
 }
 
 void Console::showNumber(int16_t value) {
+  showHeld();
   breakTest();
   const Text printed = printedNumberText(value);
   fitText(printed.size());
   writeCharacters(printed);
 }
 
-void Console::showLineEnd() { lineEnd(); }
+void Console::showLineEnd() {
+  showHeld();
+  lineEnd();
+}
 
 void Console::breakTest() {
   if (backend_.takeBreakRequest()) breakPending_ = true;
@@ -113,6 +134,7 @@ void Console::fitText(std::size_t length) {
 }
 
 void Console::writeCharacters(std::string_view text) {
+  showHeld();
   std::size_t i = 0;
   while (i < text.size()) {
     if (!isControl(text[i])) {
@@ -188,6 +210,7 @@ void Console::lineEnd() {
 }
 
 void Console::showItems(std::span<const ShowItem> items) {
+  showHeld();
   CellRun run{cursor_.row, cursor_.column};
   for (const ShowItem& item : items) {
     if (backend_.takeBreakRequest()) breakPending_ = true;
@@ -224,6 +247,103 @@ void Console::passToBackend(const CellRun& run) {
   backend_.cellsWritten(run.row, run.column,
                         std::string_view(rowCells(run.row) + (run.column - 1),
                                          static_cast<std::size_t>(cursor_.column - run.column)));
+}
+
+void Console::beginLine(int16_t row, std::span<const ShowItem> format, Location loc) {
+  if (row < 1 || row > kScreenRows) raiseRunTimeError(errc::kIllegalFunctionCall, loc);
+  if (lineOpen_ || row != heldRow_ || format.data() != heldFormat_.data() ||
+      format.size() != heldFormat_.size()) {
+    showHeld();
+    heldRow_ = row;
+    heldFormat_ = format;
+    formatTextLength_ = 0;
+    formatPlain_ = true;
+    for (const ShowItem& item : format) {
+      if (item.isNumber()) continue;
+      formatTextLength_ = static_cast<int16_t>(formatTextLength_ + item.textValue().size());
+      formatPlain_ = formatPlain_ && item.isPlain();
+    }
+  }
+  line_ = HeldLine{};
+  lineOpen_ = true;
+}
+
+void Console::lineItems(std::size_t count, std::initializer_list<int16_t> values) {
+  for (int16_t value : values) line_.values[line_.slots++] = value;
+  const volatile std::sig_atomic_t* const flag = breakRequestFlag_;
+  for (std::size_t i = 0; i < count; ++i) {
+    // A frame taken inside the break test writes the items before this one.
+    if ((flag == nullptr || *flag != 0) && backend_.takeBreakRequest()) breakPending_ = true;
+    if (breakPending_) {
+      showHeld();
+      breakTest();
+    }
+    ++line_.items;
+  }
+}
+
+void Console::endLine() {
+  line_.length = lineLength(line_);
+  // A line that stays on its row without a scroll covers every held line not longer than it.
+  const bool staysOnRow = formatPlain_ && heldRow_ < kScrollingRows && line_.length < width_;
+  if (line_.begun || !staysOnRow || !backend_.showsCellsOnly()) {
+    writeHeld();
+    lineOpen_ = false;
+    lineEnd();
+    return;
+  }
+  while (heldCount_ != 0 && held_[heldCount_ - 1].length <= line_.length) --heldCount_;
+  if (heldCount_ == kHeldLines) writeHeld();
+  held_[heldCount_++] = line_;
+  lineOpen_ = false;
+}
+
+int16_t Console::lineLength(const HeldLine& line) const {
+  int length = formatTextLength_;
+  for (std::size_t slot = 0; slot < line.slots; ++slot) {
+    length += printedLength(line.values[slot]);
+  }
+  return static_cast<int16_t>(length);
+}
+
+void Console::writeLineItems(const HeldLine& line, std::size_t from, std::size_t to) {
+  CellRun run{cursor_.row, cursor_.column};
+  std::size_t slot = 0;
+  for (std::size_t i = 0; i < to; ++i) {
+    const ShowItem& item = heldFormat_[i];
+    if (item.isNumber()) {
+      const int16_t value = line.values[slot++];
+      if (i >= from) showItemCharacters(PrintedNumber(value).text(), true, run);
+    } else if (i >= from) {
+      showItemCharacters(item.textValue(), item.isPlain(), run);
+    }
+  }
+  passToBackend(run);
+}
+
+// Oldest first, each from column 1 of the row: the screen as the lines written one after the
+// other leave it. A frame taken meanwhile finds nothing held.
+void Console::writeHeld() {
+  if (writingHeld_) return;
+  writingHeld_ = true;
+  const std::array<HeldLine, kHeldLines> lines = held_;
+  const std::size_t count = heldCount_;
+  heldCount_ = 0;
+  for (const HeldLine& line : std::span(lines.data(), count)) {
+    cursor_ = {heldRow_, 1};
+    writeLineItems(line, 0, line.items);
+    lineEnd();
+  }
+  if (lineOpen_) {
+    if (!line_.begun) {
+      line_.begun = true;
+      cursor_ = {heldRow_, 1};
+    }
+    const std::size_t from = line_.shown;
+    line_.shown = line_.items;
+    writeLineItems(line_, from, line_.items);
+  }
+  writingHeld_ = false;
 }
 
 }  // namespace callstats

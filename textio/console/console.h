@@ -1,7 +1,9 @@
 // The text screen: 25 rows of W cells, the console's own cursor, the keyboard break flag.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,8 @@ class ShowItem {
     return ShowItem(text, 0, false, plain);
   }
   static constexpr ShowItem number(int16_t value) { return ShowItem({}, value, true, true); }
+  /// A number item of a line format (`Console::beginLine`): its value comes with the line.
+  static constexpr ShowItem slot() { return number(0); }
 
   constexpr bool isNumber() const { return isNumber_; }
   /// No control codes: every character goes into a cell.
@@ -73,7 +77,10 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   int16_t width() const { return width_; }
-  CursorPosition cursor() const { return cursor_; }
+  CursorPosition cursor() const {
+    showHeld();
+    return cursor_;
+  }
   /// The character in a cell (row 1 to 25, column 1 to W).
   uint8_t cell(int16_t row, int16_t column) const;
   /// Row `row` as text, trailing blanks included.
@@ -94,10 +101,36 @@ class Console {
   /// screen device).
   void writeCharacters(std::string_view text);
 
+  /// A line written from column 1 of one row and ended by a line end, again and again (a
+  /// progress line): `beginLine`, `lineItems` for its items in one or more batches, `endLine` do
+  /// what `moveCursor(row, 1)`, `showItems` and `showLineEnd` do, break tests included, but the
+  /// cells are written only when the screen is looked at or changed otherwise: at any other
+  /// operation of the console, when its rows, cells or cursor are read, and when the back-end
+  /// calls `showHeld` (a frame, a hand-over, the end). A held line that a later one covers whole
+  /// is never written; lines that would not stay on their row are written at once.
+  ///
+  /// `format` holds the line's items, at most kLineSlots of them numbers (made with
+  /// ShowItem::slot), and must outlive the console.
+  void beginLine(int16_t row, std::span<const ShowItem> format, Location loc);
+  /// The next `count` items of the line; `values` fill their number slots in order.
+  void lineItems(std::size_t count, std::initializer_list<int16_t> values);
+  void endLine();
+  /// Writes the held lines into the cells and passes them to the back-end.
+  void showHeld() const {
+    // The held lines belong to the screen already; putting them into the cells changes nothing
+    // a reader can tell, so a const reader may do it (a Console is never made const).
+    if (heldCount_ != 0 || lineOpen_) const_cast<Console*>(this)->writeHeld();
+  }
+
+  static constexpr std::size_t kLineSlots = 6;
+
   void setBreakPending() { breakPending_ = true; }
   /// The break test alone: ends the run (throws ProgramBreak) when a break is pending. For a
   /// read that the break key interrupted, so that it ends the run at once.
-  void endOnBreak() { breakTest(); }
+  void endOnBreak() {
+    showHeld();
+    breakTest();
+  }
   bool breakPending() const { return breakPending_; }
 
   ScreenBackend& backend() { return backend_; }
@@ -116,6 +149,21 @@ class Console {
   };
   void showItemCharacters(std::string_view chars, bool plain, CellRun& run);
   void passToBackend(const CellRun& run);
+
+  /// One line of the held format: its values and how much of it exists.
+  struct HeldLine {
+    std::array<int16_t, kLineSlots> values{};
+    uint8_t slots = 0;   // values given so far
+    uint8_t items = 0;   // items whose break test has passed
+    uint8_t shown = 0;   // items already in the cells (begun only)
+    bool begun = false;  // the cursor was moved to the row and items from `shown` on follow it
+    int16_t length = 0;  // characters, once the line is complete
+  };
+  /// The items from `from` up to `to` of `line` into the cells, as showItems would with no
+  /// break tests.
+  void writeLineItems(const HeldLine& line, std::size_t from, std::size_t to);
+  void writeHeld();
+  int16_t lineLength(const HeldLine& line) const;
   char* rowCells(int16_t row) { return reinterpret_cast<char*>(&cells_[(row - 1) * width_]); }
 
   ScreenBackend& backend_;
@@ -123,6 +171,20 @@ class Console {
   CursorPosition cursor_;
   std::vector<uint8_t> cells_;
   bool breakPending_ = false;
+
+  // The held lines: complete lines of strictly decreasing length (oldest first), then the line
+  // being written when lineOpen_. All of them use heldFormat_ on heldRow_.
+  static constexpr std::size_t kHeldLines = 8;
+  std::span<const ShowItem> heldFormat_;
+  int16_t heldRow_ = 0;
+  int16_t formatTextLength_ = 0;  // the characters of the format's texts
+  bool formatPlain_ = false;      // no text of the format holds a control code
+  const volatile std::sig_atomic_t* breakRequestFlag_ = nullptr;  // the back-end's
+  bool lineOpen_ = false;
+  bool writingHeld_ = false;
+  uint8_t heldCount_ = 0;
+  std::array<HeldLine, kHeldLines> held_{};
+  HeldLine line_;
 };
 
 }  // namespace callstats

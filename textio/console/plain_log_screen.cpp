@@ -22,6 +22,7 @@ PlainLogScreen::PlainLogScreen(TerminalPort& port, const GlyphSet& glyphs)
     : port_(port), glyphs_(glyphs) {}
 
 std::string PlainLogScreen::takeChangedRows(const Console& console) {
+  console.showHeld();
   std::string out;
   for (int16_t row = 1; row <= kScreenRows; ++row) {
     std::string line = rowLine(console.rowText(row), glyphs_);

@@ -26,6 +26,9 @@ class PlainLogScreen : public ScreenBackend {
 
   void poll() override { port_.poll(); }
   bool takeBreakRequest() override { return port_.takeBreakRequest(); }
+  const volatile std::sig_atomic_t* breakRequestFlag() const override {
+    return port_.requestFlag();
+  }
   void dropWaitingKeys() override { port_.dropWaitingKeys(); }
   void beforeCommand(const Console& console) override;
   void afterCommand() override;

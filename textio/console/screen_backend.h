@@ -1,6 +1,7 @@
 // What shows the console's screen: a terminal, a plain log, or nothing (tests).
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string_view>
 
@@ -30,6 +31,9 @@ class ScreenBackend {
   virtual void cleared() {}
   /// Code 7 was written: a short beep.
   virtual void beep() {}
+  /// True when what the device shows follows from the cells alone, not from the order in which
+  /// they were written: the console may then leave out a line that a later one covers whole.
+  virtual bool showsCellsOnly() const { return true; }
 
   /// Lets the device act on what happened meanwhile (a frame due, a resize, a stop, an end by a
   /// signal); called during long reads, where the console itself is not used.
@@ -37,6 +41,9 @@ class ScreenBackend {
   /// True once for every press of the break key since the last call. Asked by the console's
   /// break test and nowhere else; the device polls first.
   virtual bool takeBreakRequest() { return false; }
+  /// A flag that stays 0 while `takeBreakRequest` would give false without doing anything
+  /// (TerminalPort::requestFlag), the same for the back-end's life; nullptr: none.
+  virtual const volatile std::sig_atomic_t* breakRequestFlag() const { return nullptr; }
   /// Drops the keystrokes that wait to be read.
   virtual void dropWaitingKeys() {}
 

@@ -1,6 +1,7 @@
 // The operating system's side of the screen: the output stream, the terminal's modes, the keyboard.
 #pragma once
 
+#include <csignal>
 #include <optional>
 #include <string_view>
 
@@ -61,6 +62,9 @@ class TerminalPort {
 
   /// True once for every press of the break key since the last call. Polls first.
   virtual bool takeBreakRequest() = 0;
+  /// A flag that stays 0 while `takeBreakRequest` would give false without doing anything, so a
+  /// caller may skip the call then; nullptr when there is none.
+  virtual const volatile std::sig_atomic_t* requestFlag() const { return nullptr; }
   /// Drops the keystrokes that wait to be read.
   virtual void dropWaitingKeys() = 0;
 

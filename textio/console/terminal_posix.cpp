@@ -230,6 +230,8 @@ bool PosixTerminalPort::takeBreakRequest() {
   return true;
 }
 
+const volatile std::sig_atomic_t* PosixTerminalPort::requestFlag() const { return &pending.any; }
+
 void PosixTerminalPort::dropWaitingKeys() {
   if (terminalFd_ >= 0) tcflush(terminalFd_, TCIFLUSH);
 }

@@ -57,6 +57,7 @@ class PosixTerminalPort final : public TerminalPort {
   void takeBack() override;
   void release() override;
   bool takeBreakRequest() override;
+  const volatile std::sig_atomic_t* requestFlag() const override;
   void dropWaitingKeys() override;
   std::optional<TerminalSize> size() const override;
 

@@ -91,6 +91,7 @@ std::size_t VtScreen::giveBackSequence(char* out, CursorPosition cursor) {
 }
 
 void VtScreen::beforeCommand(const Console& console) {
+  console.showHeld();
   if (state_ == State::kOwned) {
     char giveBack[32];
     queueFrame({giveBack, giveBackSequence(giveBack, console.cursor())});
@@ -115,6 +116,7 @@ void VtScreen::afterCommand() {
 }
 
 void VtScreen::finish(const Console& console) {
+  console.showHeld();
   if (state_ == State::kOwned) {
     char giveBack[32];
     queueFrame({giveBack, giveBackSequence(giveBack, console.cursor())});
@@ -125,6 +127,7 @@ void VtScreen::finish(const Console& console) {
 }
 
 std::string_view VtScreen::takeFrame() {
+  if (console_ != nullptr) console_->showHeld();
   const std::string_view before(repaint_, repaintLength_);
   repaintLength_ = 0;
   return frame_.render(before, {});
@@ -132,6 +135,7 @@ std::string_view VtScreen::takeFrame() {
 
 std::string_view VtScreen::takeRestore() {
   if (state_ != State::kOwned) return {};
+  if (console_ != nullptr) console_->showHeld();
   const CursorPosition cursor = console_ != nullptr ? console_->cursor() : CursorPosition{};
   const std::string_view before(repaint_, repaintLength_);
   repaintLength_ = 0;

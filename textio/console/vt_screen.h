@@ -49,8 +49,13 @@ class VtScreen : public ScreenBackend, public FrameSource {
   void scrolled() override;
   void cleared() override;
   void beep() override;
+  /// Before the take-over the console's texts go to the terminal's cursor one after the other.
+  bool showsCellsOnly() const override { return state_ != State::kPlain; }
   void poll() override { port_.poll(); }
   bool takeBreakRequest() override { return port_.takeBreakRequest(); }
+  const volatile std::sig_atomic_t* breakRequestFlag() const override {
+    return port_.requestFlag();
+  }
   void dropWaitingKeys() override { port_.dropWaitingKeys(); }
   void beforeCommand(const Console& console) override;
   void afterCommand() override;
