@@ -34,9 +34,9 @@ const std::string kConfig = "Window Board\r\nCALLERS.LOG\r\n2\r\nBULL.TXT\r\n";
 std::string entry(int call) {
   const int hour = call * 7 % 24;
   const int minute = call * 13 % 60;
-  char time[6];
-  std::snprintf(time, sizeof time, "%02d:%02d", hour, minute);
-  std::string line = "Ann Smith called at " + std::string(time) + " on 03-11-91";
+  const auto twoDigits = [](int n) { return std::string(1, '0' + n / 10) + char('0' + n % 10); };
+  std::string line =
+      "Ann Smith called at " + twoDigits(hour) + ":" + twoDigits(minute) + " on 03-11-91";
   line.resize(10 + 42, ' ');
   line += std::to_string(call % 3) + " at " + (call % 2 == 0 ? "2400" : "300 ") + " baud\r\n";
   return line;
