@@ -1,6 +1,7 @@
 // The built program with the output options, the extra logs and --no-local, on a table of
 // boards: each file checked for the property it promises, against the bulletin and SYSOP.RPT.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -145,8 +146,12 @@ TEST_F(OutputOptionsTest, EachFormKeepsItsPromiseOnEveryBoard) {
       const auto original = static_cast<unsigned char>(bulletin[i]);
       const auto shown = static_cast<unsigned char>(ascii[i]);
       EXPECT_LT(shown, 128) << "at " << i;
-      if (original < 128) EXPECT_EQ(shown, original) << "at " << i;
-      if (original > 128 && original != 255) EXPECT_NE(shown, ' ') << "at " << i;
+      if (original < 128) {
+        EXPECT_EQ(shown, original) << "at " << i;
+      }
+      if (original > 128 && original != 255) {
+        EXPECT_NE(shown, ' ') << "at " << i;
+      }
     }
 
     // UTF-8: what iconv makes of the bulletin.
@@ -165,7 +170,9 @@ TEST_F(OutputOptionsTest, EachFormKeepsItsPromiseOnEveryBoard) {
     EXPECT_EQ(facts["board"], outputOf("printf '%s' '" + crlfLines(board.config)[0] +
                                        "' | iconv -f CP437 -t UTF-8"));
     EXPECT_EQ(facts["node 1"], countAfter(report[0], "Node 1 calls : "));
-    if (facts.count("node 2")) EXPECT_EQ(facts["node 2"], countAfter(report[0], "Node 2 calls : "));
+    if (facts.count("node 2")) {
+      EXPECT_EQ(facts["node 2"], countAfter(report[0], "Node 2 calls : "));
+    }
     const char* const speeds[] = {"0", "300", "1200", "2400", "4800", "9600"};
     int speedSum = 0;
     for (int c = 0; c < 6; ++c) {
@@ -199,13 +206,15 @@ TEST_F(OutputOptionsTest, EachFormKeepsItsPromiseOnEveryBoard) {
     renderings.push_back("rsvg.png");
     if (haveCommand("chromium")) {
       const std::string profile = file("chromium-profile").string();
-      std::system(("chromium --headless --disable-gpu --disable-background-networking "
-                   "--disable-component-update --disable-sync --no-first-run --user-data-dir='" +
-                   profile + "'" + (geteuid() == 0 ? " --no-sandbox" : "") +
-                   " --hide-scrollbars --window-size=800,500 --screenshot='" +
-                   file("chromium.png").string() + "' 'file://" + file("CHART.SVG").string() +
-                   "' > /dev/null 2>&1")
-                      .c_str());
+      const int shot = std::system(
+          ("chromium --headless --disable-gpu --disable-background-networking "
+           "--disable-component-update --disable-sync --no-first-run --user-data-dir='" +
+           profile + "'" + (geteuid() == 0 ? " --no-sandbox" : "") +
+           " --hide-scrollbars --window-size=800,500 --screenshot='" +
+           file("chromium.png").string() + "' 'file://" + file("CHART.SVG").string() +
+           "' > /dev/null 2>&1")
+              .c_str());
+      EXPECT_EQ(shot, 0);
       renderings.push_back("chromium.png");
     }
     for (const std::string& png : renderings) {
