@@ -25,7 +25,18 @@ int16_t countOrZero(const Int16Table& table, int32_t index) {
   return table.hasIndex(index) ? table.at(index) : 0;
 }
 
+int16_t callsCounted(const CallTally& tally) {
+  return static_cast<int16_t>(tally.callsSeen - tally.localLeftOut);
+}
+
 void countCall(CallTally& tally, const CallEntry& entry) {
+  const std::optional<BaudClass> baudClass = baudClassOf(entry.baud);
+  if (tally.leaveOutLocal && baudClass == BaudClass::Local) {
+    // At most callsSeen, which the scan has raised for this entry: it cannot overflow.
+    ++tally.localLeftOut;
+    return;
+  }
+
   int16_t slot = checkedMul(2, entry.hour, loc::kSlotIndex);
   if (entry.minute > 29) slot = checkedAdd(slot, 1, loc::kSlotSecondHalf);
   // Hours outside 0 to 24 (and 24:30 on) have no slot; such a count is dropped.
@@ -34,7 +45,7 @@ void countCall(CallTally& tally, const CallEntry& entry) {
   // A node digit above the configured node count has no entry either.
   if (tally.nodeCalls.hasIndex(entry.node)) tally.nodeCalls.increment(entry.node, loc::kNodeCount);
 
-  if (auto baudClass = baudClassOf(entry.baud)) {
+  if (baudClass) {
     tally.baudCalls.increment(static_cast<int32_t>(*baudClass), loc::kBaudCount);
   }
 }

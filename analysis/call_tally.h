@@ -35,7 +35,14 @@ struct CallTally {
   Int16Table baudCalls{kBaudClassCount - 1};
   /// Call entries found so far.
   int16_t callsSeen = 0;
+  /// When set, an entry of the local class is counted in none of the tables, only here (and in
+  /// callsSeen, which the scan raises before the entry's speed is known).
+  bool leaveOutLocal = false;
+  int16_t localLeftOut = 0;
 };
+
+/// The calls the tables count: callsSeen without the local calls left out.
+int16_t callsCounted(const CallTally& tally);
 
 /// The class whose speed equals `baud`, or none.
 std::optional<BaudClass> baudClassOf(int16_t baud);
@@ -45,7 +52,8 @@ int16_t countOrZero(const Int16Table& table, int32_t index);
 
 /// Adds one entry to its half-hour slot, its node and its speed class, in this order. A slot or
 /// node without a table entry is not counted; the rest of the entry still is. Error 6 when a
-/// counter already holds 32767.
+/// counter already holds 32767. With `leaveOutLocal`, a local entry is counted only in
+/// `localLeftOut`.
 void countCall(CallTally& tally, const CallEntry& entry);
 
 }  // namespace callstats

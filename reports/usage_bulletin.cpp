@@ -27,6 +27,8 @@ constexpr int16_t kDoubleHorizontal = 205;
 constexpr int16_t kBottomRight = 190;
 
 constexpr int16_t kFrameWidth = 73;
+// The print zones of the speed lines.
+constexpr std::size_t kZoneWidth = 14;
 
 constexpr std::string_view kHourAxis =
     "      0  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16 17 18 19 20 21 22 23";
@@ -97,12 +99,52 @@ bool slotMarked(const GraphScale& scale, int16_t count, int16_t row) {
   return count > scale.rowThreshold[row - 1];
 }
 
+int16_t speedTotal(const CallTally& tally) {
+  int16_t total = 0;
+  for (int16_t c = 0; c < kBaudClassCount; ++c) {
+    total = checkedAdd(total, tally.baudCalls.at(c), loc::kBulletinTotal);
+  }
+  return total;
+}
+
+std::vector<Text> usageBulletinLines(const Text& systemName, const CallTally& tally) {
+  const GraphScale scale = computeGraphScale(tally.slotCalls);
+  std::vector<Text> lines;
+  lines.emplace_back(" ");
+  lines.push_back("     Call Statistics Graph for " + systemName + ", representing " +
+                  printedNumberText(speedTotal(tally)) + " Calls");
+  lines.push_back("   " + Text(1, static_cast<char>(kTopLeft)) +
+                  Text(kFrameWidth, static_cast<char>(kHorizontal)) +
+                  Text(1, static_cast<char>(kTopRight)));
+  const Text vertical(1, static_cast<char>(kVertical));
+  for (int16_t row = kTopRow; row >= 1; --row) {
+    Text prefix = "   ";
+    if (row == kTopRow) prefix = scale.peakLabel + ' ';
+    if (row == kUpperLabelRow) prefix = scale.upperLabel;
+    if (row == kLowerLabelRow) prefix = scale.lowerLabel;
+    lines.push_back(prefix + vertical + " " + hourCells(scale, tally.slotCalls, row) + vertical);
+  }
+  lines.push_back(
+      "  0" + Text(1, static_cast<char>(kBottomLeft)) +
+      Text(18, static_cast<char>(kDoubleHorizontal)) + " Number of Calls During Time Period " +
+      Text(19, static_cast<char>(kDoubleHorizontal)) + Text(1, static_cast<char>(kBottomRight)));
+  lines.emplace_back(kHourAxis);
+  lines.emplace_back(" ");
+  for (const auto& speedLine : kSpeedLines) {
+    Text line;
+    for (size_t i = 0; i < speedLine.size(); ++i) {
+      if (i > 0) line.append(kZoneWidth - line.size() % kZoneWidth, ' ');
+      line += speedLine[i].label;
+      line += printedNumberText(tally.baudCalls.at(static_cast<int32_t>(speedLine[i].baudClass)));
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 void writeUsageBulletin(const Text& systemName, const Text& bulletinPath, const CallTally& tally,
                         FileTable& files) {
-  int16_t speedTotal = 0;
-  for (int16_t c = 0; c < kBaudClassCount; ++c) {
-    speedTotal = checkedAdd(speedTotal, tally.baudCalls.at(c), loc::kBulletinTotal);
-  }
+  const int16_t total = speedTotal(tally);
   const GraphScale scale = computeGraphScale(tally.slotCalls);
 
   files.openOutput(kRunFileNumber, bulletinPath, loc::kBulletinOpen);
@@ -111,7 +153,7 @@ void writeUsageBulletin(const Text& systemName, const Text& bulletinPath, const 
   files.writeText(kRunFileNumber, "     Call Statistics Graph for ", loc::kBulletinTitleStart);
   files.writeText(kRunFileNumber, systemName, loc::kBulletinTitleName);
   files.writeText(kRunFileNumber, ", representing ", loc::kBulletinTitleMiddle);
-  files.writeNumber(kRunFileNumber, speedTotal, loc::kBulletinTitleTotal);
+  files.writeNumber(kRunFileNumber, total, loc::kBulletinTitleTotal);
   files.writeText(kRunFileNumber, " Calls", loc::kBulletinTitleCalls);
   files.endLine(kRunFileNumber, loc::kBulletinTitleEnd);
   writeLine(files,

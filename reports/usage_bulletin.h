@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "analysis/call_tally.h"
 #include "textio/core/text.h"
@@ -36,6 +37,13 @@ GraphScale computeGraphScale(const Int16Table& slotCalls);
 /// Whether a slot with `count` calls is marked on graph row `row` (1 to 14, or 15 for the top
 /// row). With a peak of 0 no row is marked.
 bool slotMarked(const GraphScale& scale, int16_t count, int16_t row);
+
+/// The sum of the six speed counts, the title's total.
+int16_t speedTotal(const CallTally& tally);
+
+/// The bulletin's 23 lines, each without its line end: the bytes writeUsageBulletin writes
+/// between the line ends, for the other forms of the bulletin.
+std::vector<Text> usageBulletinLines(const Text& systemName, const CallTally& tally);
 
 /// Creates the bulletin at `bulletinPath` as file number 1 (replacing an existing one), writes
 /// its 23 lines with `systemName` in the title, and closes it.

@@ -12,7 +12,15 @@ namespace callstats {
 namespace {
 
 /// The file that the operations of a location work on, by the ranges of the location list.
-enum class Subject { kNone, kConfig, kCallerLog, kInterpreter, kSysopReport, kBulletin };
+enum class Subject {
+  kNone,
+  kConfig,
+  kCallerLog,
+  kInterpreter,
+  kSysopReport,
+  kBulletin,
+  kOutputFile
+};
 
 Subject subjectOf(Location location) {
   if (location >= 10 && location <= 19) return Subject::kConfig;
@@ -20,6 +28,7 @@ Subject subjectOf(Location location) {
   if (location >= 40 && location <= 69) return Subject::kCallerLog;  // the log and its entries
   if (location >= 100 && location <= 119) return Subject::kSysopReport;
   if (location >= loc::kBulletinOpen && location <= 169) return Subject::kBulletin;
+  if (location >= loc::kAnsiOpen && location <= 189) return Subject::kOutputFile;
   return Subject::kNone;
 }
 
@@ -48,6 +57,15 @@ std::string configuredName(const Text& path, const std::string& folder) {
   return nameIn(shownName(path), path, folder);
 }
 
+/// The file of the output option whose steps `location` names.
+const std::string& outputFileOf(Location location, const RunOptions& options) {
+  if (location <= loc::kAnsiClose) return options.ansiFile;
+  if (location <= loc::kAsciiClose) return options.asciiFile;
+  if (location <= loc::kUtf8Close) return options.utf8File;
+  if (location <= loc::kJsonClose) return options.jsonFile;
+  return options.svgFile;
+}
+
 }  // namespace
 
 std::string errorHint(const RunTimeError& error, const HintContext& context) {
@@ -58,6 +76,9 @@ std::string errorHint(const RunTimeError& error, const HintContext& context) {
   const std::string_view meaning = errorCodeMeaning(error.code());
   std::optional<std::string> comspec;
   if (context.environment != nullptr) comspec = comspecValue(*context.environment);
+  const Text& callerLog = context.logBeingRead != nullptr && !context.logBeingRead->empty()
+                              ? *context.logBeingRead
+                              : config.callerLogPath;
 
   std::string what;  // the file, as the sentence names it
   switch (subjectOf(location)) {
@@ -65,13 +86,18 @@ std::string errorHint(const RunTimeError& error, const HintContext& context) {
       what = nameIn("CALLPLOT.CFG", "CALLPLOT.CFG", context.folder);
       break;
     case Subject::kCallerLog:
-      what = configuredName(config.callerLogPath, context.folder);
+      what = configuredName(callerLog, context.folder);
       break;
     case Subject::kSysopReport:
       what = nameIn("SYSOP.RPT", "SYSOP.RPT", context.folder);
       break;
     case Subject::kBulletin:
       what = configuredName(config.bulletinPath, context.folder);
+      break;
+    case Subject::kOutputFile:
+      if (context.options != nullptr) {
+        what = configuredName(outputFileOf(location, *context.options), context.folder);
+      }
       break;
     case Subject::kInterpreter:
       if (comspec) what = "COMSPEC " + nameIn(shownName(*comspec), *comspec, context.folder);
@@ -88,8 +114,8 @@ std::string errorHint(const RunTimeError& error, const HintContext& context) {
         sentence = nameIn("CALLPLOT.CFG", "CALLPLOT.CFG", context.folder, " not found");
         break;
       case Subject::kCallerLog:
-        sentence = "the caller log " + nameIn(shownName(config.callerLogPath), config.callerLogPath,
-                                              context.folder, " not found");
+        sentence = "the caller log " +
+                   nameIn(shownName(callerLog), callerLog, context.folder, " not found");
         break;
       default: {
         const std::string name = comspec ? *comspec : std::string();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/run_config.h"
+#include "textio/core/program_arguments.h"
 #include "textio/core/run_time_error.h"
 
 namespace callstats {
@@ -19,13 +20,19 @@ struct HintContext {
   const RunConfig* config = nullptr;
   /// The environment, for the value of COMSPEC.
   const std::vector<std::string>* environment = nullptr;
+  /// The caller log being read when it is not the configured one (--log); none or empty: the
+  /// configured one.
+  const Text* logBeingRead = nullptr;
+  /// The options of the run, for the names of the files of the output options.
+  const RunOptions* options = nullptr;
 };
 
 /// The hint for `error`, one line without its line end, for example
 ///   callstats: CALLPLOT.CFG not found in /srv/bbs (error 53 at 10; see callstats(1))
 /// The words of the location come from the location list, the meaning from the code list; the
 /// file is the one the location works on (the configuration, the caller log, a report, the
-/// command interpreter), named as configured, with the folder for a relative name.
+/// command interpreter, a file of an output option), named as configured or given, with the
+/// folder for a relative name.
 std::string errorHint(const RunTimeError& error, const HintContext& context);
 
 /// The line for a board's folder (-C, --board) that cannot be made the current folder; `code`

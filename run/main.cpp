@@ -3,6 +3,7 @@
 #include <string>
 
 #include "run/board_check.h"
+#include "run/clock_posix.h"
 #include "run/error_hint.h"
 #include "run/program.h"
 #include "run/standard_error_posix.h"
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
                                         launcher,
                                         callstats::processEnvironment(),
                                         [&hint](std::string_view line) { hint = line; },
-                                        [&probe] { return probe.currentFolder(); }};
+                                        [&probe] { return probe.currentFolder(); },
+                                        {decision.options, callstats::localTimeIso8601}};
     status = callstats::runProgram(services);
   }
   // The hint follows the screen's last rows, once the terminal is given back.

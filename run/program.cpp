@@ -18,10 +18,11 @@ void reportRunTimeError(Console& console, const RunTimeError& error) {
 }
 
 void giveErrorHint(const ProgramServices& services, const RunTimeError& error,
-                   const RunConfig& config) {
+                   const RunProgress& progress) {
   if (!services.hint) return;
   const std::string folder = services.folder ? services.folder() : std::string();
-  services.hint(errorHint(error, {folder, &config, &services.environment}));
+  services.hint(errorHint(error, {folder, &progress.config, &services.environment,
+                                  &progress.logBeingRead, &services.request.options}));
 }
 
 namespace {
@@ -34,16 +35,16 @@ int runJob(ProgramServices& services, Console& console) {
   // between blocks the screen keeps up with frames and signals.
   files.setBreakCheck([&console] { console.endOnBreak(); });
   files.setBlockHook([&services] { services.screen.poll(); });
-  RunConfig config;  // the settings as far as they are read, for the hint
+  RunProgress progress;  // the settings as far as they are read, for the hint
   int status = kExitNormal;
   try {
     CommandShell shell(console, services.launcher, services.environment);
-    runSequence(files, console, shell, config);
+    runSequence(files, console, shell, services.request, progress);
   } catch (const ProgramBreak&) {
     // A keyboard break ends the run like its normal end.
   } catch (const RunTimeError& error) {
     reportRunTimeError(console, error);
-    giveErrorHint(services, error, config);
+    giveErrorHint(services, error, progress);
     status = error.code();
   }
   // The end steps: every open file closed (failures ignored).
@@ -74,7 +75,7 @@ int runProgram(ProgramServices& services) {
     try {
       const RunTimeError error(errc::kInternalError, loc::kUnforeseenFailure);
       reportRunTimeError(console, error);
-      giveErrorHint(services, error, RunConfig{});
+      giveErrorHint(services, error, RunProgress{});
     } catch (...) {
       // No memory even for the message: the end steps still run.
     }

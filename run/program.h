@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/run_config.h"
+#include "run/run_sequence.h"
 #include "textio/console/console.h"
 #include "textio/console/process_launcher.h"
 #include "textio/console/screen_backend.h"
@@ -45,6 +46,8 @@ struct ProgramServices {
   std::function<void(std::string_view)> hint = {};
   /// The folder the run works in, as the hint names it; asked for only when there is a hint.
   std::function<std::string()> folder = {};
+  /// The options of the command line and the clock; none: the run without arguments.
+  RunRequest request = {};
 };
 
 /// Runs the program once and gives its exit status: the start check, the job, the report of a
@@ -58,8 +61,8 @@ int runProgram(ProgramServices& services);
 void reportRunTimeError(Console& console, const RunTimeError& error);
 
 /// Hands the hint for `error` (see errorHint) to the services' hint sink, if there is one.
-/// `config` holds the settings as far as they were read.
+/// `progress` holds the settings as far as they were read and the log being read.
 void giveErrorHint(const ProgramServices& services, const RunTimeError& error,
-                   const RunConfig& config);
+                   const RunProgress& progress);
 
 }  // namespace callstats

@@ -1,12 +1,32 @@
-// The job, start to end: configuration, node table, scan, both reports, the bulletin shown.
+// The job, start to end: configuration, node table, scan, the reports, the bulletin shown.
 #pragma once
+
+#include <functional>
+#include <string>
 
 #include "run/run_config.h"
 #include "textio/console/command_shell.h"
 #include "textio/console/console.h"
+#include "textio/core/program_arguments.h"
 #include "textio/files/file_table.h"
 
 namespace callstats {
+
+/// What the run adds to the job from its command line and the system.
+struct RunRequest {
+  RunOptions options;
+  /// The time of the run as ISO 8601 with its offset, for the JSON tallies; asked for only
+  /// when they are written.
+  std::function<std::string()> clock = {};
+};
+
+/// How far the run got, for the hint behind a failure.
+struct RunProgress {
+  /// The settings of CALLPLOT.CFG as far as they were read.
+  RunConfig config;
+  /// The caller log being read (the configured one, then each of --log in turn).
+  Text logBeingRead;
+};
 
 /// Runs the job: reads CALLPLOT.CFG, creates the node table, clears the
 /// screen and names the caller log on row 1, scans the log (progress on row 2), writes the
@@ -14,8 +34,11 @@ namespace callstats {
 /// path. A failure is thrown as a RunTimeError; the caller reports it and ends the program.
 void runSequence(FileTable& files, Console& console, CommandShell& shell);
 
-/// As above, with the settings of CALLPLOT.CFG read into `config` as they are read (so that a
-/// failure can be explained with the settings read before it).
-void runSequence(FileTable& files, Console& console, CommandShell& shell, RunConfig& config);
+/// As above, with the options of `request`: the logs of --log read after the configured one
+/// into the same tally (row 1 names each in turn), local calls left out with --no-local, and
+/// the files of the output options written after the bulletin. `progress` is kept up to date
+/// as the run goes.
+void runSequence(FileTable& files, Console& console, CommandShell& shell, const RunRequest& request,
+                 RunProgress& progress);
 
 }  // namespace callstats

@@ -8,6 +8,8 @@ namespace callstats {
 /// What callstats --help and callstats -h show.
 inline constexpr std::string_view kUsage =
     "Usage: callstats [-C DIR | --board DIR] [--check]\n"
+    "       callstats [-C DIR] [--ansi FILE] [--ascii FILE] [--utf8 FILE] [--json FILE]\n"
+    "                 [--svg FILE] [--log FILE]... [--no-local]\n"
     "       callstats --help | -h | --version\n"
     "\n"
     "Started without arguments in the folder that holds CALLPLOT.CFG, callstats reads the\n"
@@ -19,8 +21,19 @@ inline constexpr std::string_view kUsage =
     "  --check              read CALLPLOT.CFG as the run does and check the files the run\n"
     "                       needs, writing, creating and running nothing; the status is the\n"
     "                       code the run would end with (0: it gets through its file steps)\n"
+    "  --ansi FILE          also write the bulletin with ANSI colour\n"
+    "  --ascii FILE         also write it in 7-bit ASCII\n"
+    "  --utf8 FILE          also write it in UTF-8\n"
+    "  --json FILE          also write the tallies as JSON\n"
+    "  --svg FILE           also write the busy-hours chart as SVG\n"
+    "  --log FILE           read this caller log too, after the configured one (repeatable)\n"
+    "  --no-local           leave the console's own (local) calls out of every count\n"
     "  --help, -h           show this text\n"
     "  --version            show the name and version\n"
+    "\n"
+    "A nightly line that writes every form:\n"
+    "  callstats -C /srv/bbs --ansi BULLETIN.ANS --ascii BULLETIN.ASC --utf8 BULLETIN.UTF \\\n"
+    "    --json TALLY.JSON --svg /var/www/bbs/CHART.SVG --log NODE2.LOG --no-local\n"
     "\n"
     "See the manual page callstats(1).\n";
 

@@ -79,6 +79,25 @@ TEST(CountCallTest, EmptyNodeTableDropsEveryNodeCount) {
   EXPECT_EQ(tally.baudCalls.at(static_cast<int32_t>(BaudClass::Baud2400)), 1);
 }
 
+TEST(CountCallTest, LeavingOutLocalCallsCountsThemNowhereElse) {
+  CallTally tally;
+  tally.nodeCalls.create(2, loc::kCreateNodeTable);
+  tally.leaveOutLocal = true;
+  const CallEntry entries[] = {{9, 5, 1, 0}, {9, 40, 2, 2400}, {9, 10, 1, 1920}, {24, 0, 2, 0}};
+  for (const CallEntry& entry : entries) {
+    ++tally.callsSeen;  // as the scan does before the entry's values are taken
+    countCall(tally, entry);
+  }
+  EXPECT_EQ(tally.localLeftOut, 2);
+  EXPECT_EQ(callsCounted(tally), 2);
+  std::vector<int16_t> slots(49, 0);
+  slots[18] = 1;
+  slots[19] = 1;
+  EXPECT_EQ(contents(tally.slotCalls), slots);
+  EXPECT_EQ(contents(tally.nodeCalls), (std::vector<int16_t>{0, 1, 1}));
+  EXPECT_EQ(contents(tally.baudCalls), (std::vector<int16_t>{0, 0, 0, 1, 0, 0}));
+}
+
 TEST(CountCallTest, BaudClassesAreTheSixSpeeds) {
   const std::pair<int16_t, std::optional<BaudClass>> cases[] = {
       {0, BaudClass::Local},       {300, BaudClass::Baud300},   {1200, BaudClass::Baud1200},

@@ -66,6 +66,10 @@ TEST_F(UsageBulletinTest, GoldenFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
     EXPECT_EQ(write(c.tally), golden(c.golden));
+    // The lines the other forms are made of are the file's, byte for byte.
+    std::string joined;
+    for (const Text& line : usageBulletinLines("Night Owl", c.tally)) joined += line + "\r\n";
+    EXPECT_EQ(joined, golden(c.golden));
   }
 }
 

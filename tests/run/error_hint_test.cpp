@@ -94,6 +94,28 @@ TEST(ErrorHintTest, EveryLocationGivesOneLineWithItsWords) {
   }
 }
 
+TEST(ErrorHintTest, AnExtraLogAndAnOptionsFileAreNamedAsGiven) {
+  const RunConfig config = settings("CALLERS.LOG", "BULLETIN.TXT");
+  RunOptions options;
+  options.ansiFile = "B.ANS";
+  options.jsonFile = "/srv/www/tally.json";
+  options.svgFile = "web/CHART.SVG";
+  const Text extraLog = "NODE2.LOG";
+  const HintContext context{"/srv/bbs", &config, nullptr, &extraLog, &options};
+  EXPECT_EQ(errorHint(RunTimeError(errc::kFileNotFound, loc::kLogOpen), context),
+            "callstats: the caller log NODE2.LOG not found in /srv/bbs (error 53 at 40; see "
+            "callstats(1))");
+  EXPECT_EQ(errorHint(RunTimeError(errc::kDiskFull, loc::kAnsiWrite), context),
+            "callstats: write a line of the ANSI bulletin (B.ANS in /srv/bbs): disk full (error 61 "
+            "at 171; see callstats(1))");
+  EXPECT_EQ(errorHint(RunTimeError(errc::kAccessRefused, loc::kJsonOpen), context),
+            "callstats: create the JSON tallies (--json) (/srv/www/tally.json): path or file "
+            "access refused (error 75 at 179; see callstats(1))");
+  EXPECT_EQ(errorHint(RunTimeError(errc::kDiskFull, loc::kSvgClose), context),
+            "callstats: close the SVG chart (web/CHART.SVG in /srv/bbs): disk full (error 61 at "
+            "184; see callstats(1))");
+}
+
 TEST(ErrorHintTest, AFolderThatCannotBeEnteredIsNamedWithItsCode) {
   EXPECT_EQ(folderChangeHint("/srv/no bbs", errc::kPathNotFound),
             "callstats: cannot change to the board's folder /srv/no bbs: path not found (error 76; "

@@ -24,6 +24,8 @@
   /* The run sequence (20-39). */                                                         \
   X(20, kCreateNodeTable, "create the node table from the node count")                    \
   X(21, kHomeCursor, "cursor to row 1, column 1 after clearing")                          \
+  X(22, kNextLogCursor, "cursor to row 1 to name the next caller log (--log)")            \
+  X(23, kNextLogCursorBack, "cursor back below the progress line after naming it")        \
   X(30, kRunClear, "run \"CLS\" through COMSPEC")                                         \
   X(31, kRunType, "run \"TYPE \" and the bulletin through COMSPEC")                       \
   X(32, kTypeCommandText, "join \"TYPE \" and the bulletin's path")                       \
@@ -109,7 +111,23 @@
   X(155, kBulletinSpeedLabel, "lines 22, 23: write a speed's label")                      \
   X(156, kBulletinSpeedCount, "lines 22, 23: write its calls")                            \
   X(157, kBulletinSpeedEnd, "lines 22, 23: end the line")                                 \
-  X(158, kBulletinClose, "close the bulletin file")
+  X(158, kBulletinClose, "close the bulletin file")                                       \
+  /* Writing the files of the output options (170-189). */                                \
+  X(170, kAnsiOpen, "create the ANSI bulletin (--ansi)")                                  \
+  X(171, kAnsiWrite, "write a line of the ANSI bulletin")                                 \
+  X(172, kAnsiClose, "close the ANSI bulletin")                                           \
+  X(173, kAsciiOpen, "create the ASCII bulletin (--ascii)")                               \
+  X(174, kAsciiWrite, "write a line of the ASCII bulletin")                               \
+  X(175, kAsciiClose, "close the ASCII bulletin")                                         \
+  X(176, kUtf8Open, "create the UTF-8 bulletin (--utf8)")                                 \
+  X(177, kUtf8Write, "write a line of the UTF-8 bulletin")                                \
+  X(178, kUtf8Close, "close the UTF-8 bulletin")                                          \
+  X(179, kJsonOpen, "create the JSON tallies (--json)")                                   \
+  X(180, kJsonWrite, "write a line of the JSON tallies")                                  \
+  X(181, kJsonClose, "close the JSON tallies")                                            \
+  X(182, kSvgOpen, "create the SVG chart (--svg)")                                        \
+  X(183, kSvgWrite, "write a line of the SVG chart")                                      \
+  X(184, kSvgClose, "close the SVG chart")
 
 namespace callstats::loc {
 

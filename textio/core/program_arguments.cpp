@@ -35,17 +35,60 @@ ArgumentDecision decideArguments(const std::vector<std::string>& arguments) {
   return {action, {}};
 }
 
+namespace {
+
+/// The options that name a file of their own, and where each keeps it.
+struct FileOption {
+  std::string_view name;
+  std::string RunOptions::*file;
+};
+constexpr FileOption kFileOptions[] = {
+    {"--ansi", &RunOptions::ansiFile}, {"--ascii", &RunOptions::asciiFile},
+    {"--utf8", &RunOptions::utf8File}, {"--json", &RunOptions::jsonFile},
+    {"--svg", &RunOptions::svgFile},
+};
+constexpr std::string_view kLogOption = "--log";
+
+/// The value of `option` at `arguments[i]`: joined ("--ansi=FILE") or the next argument
+/// ("--ansi FILE", stepping `i` over it). Empty when there is none.
+std::string optionValue(const std::vector<std::string>& arguments, std::size_t& i,
+                        std::string_view option) {
+  const std::string& argument = arguments[i];
+  if (argument.size() > option.size()) return argument.substr(option.size() + 1);
+  if (i + 1 < arguments.size()) return arguments[++i];
+  return {};
+}
+
+/// Whether `argument` is the option `name`, alone or with a joined value ("--ansi=FILE").
+bool isOption(std::string_view argument, std::string_view name) {
+  return argument == name ||
+         (argument.size() > name.size() && argument.substr(0, name.size()) == name &&
+          argument[name.size()] == '=');
+}
+
+ArgumentDecision refusal(std::string_view option) {
+  return {ArgumentAction::kRefuse, std::string(option), false, {}};
+}
+
+}  // namespace
+
 ArgumentDecision decideRunArguments(const std::vector<std::string>& arguments) {
   const bool onlyStandardOptions = arguments.empty() || arguments.front() == "--help" ||
                                    arguments.front() == "-h" || arguments.front() == "--version";
   if (onlyStandardOptions) return decideArguments(arguments);
 
   ArgumentDecision decision;
+  RunOptions& options = decision.options;
   bool folderGiven = false;
+  std::string_view runOption;  // the first option that only a run takes
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const bool folderOption = argument == "-C" || argument == "--board";
     const bool folderJoined = argument.rfind("--board=", 0) == 0;
+    const FileOption* fileOption = nullptr;
+    for (const FileOption& candidate : kFileOptions) {
+      if (isOption(argument, candidate.name)) fileOption = &candidate;
+    }
     if (argument == "--check" && decision.action != ArgumentAction::kCheck) {
       decision.action = ArgumentAction::kCheck;
     } else if ((folderOption || folderJoined) && !folderGiven) {
@@ -61,9 +104,35 @@ ArgumentDecision decideRunArguments(const std::vector<std::string>& arguments) {
       }
       decision.folder = folder;
       folderGiven = true;
+    } else if (fileOption != nullptr && (options.*fileOption->file).empty()) {
+      const std::string file = optionValue(arguments, i, fileOption->name);
+      if (file.empty()) {
+        ArgumentDecision refused = refusal(fileOption->name);
+        refused.needsFile = true;
+        return refused;
+      }
+      options.*fileOption->file = file;
+      if (runOption.empty()) runOption = fileOption->name;
+    } else if (isOption(argument, kLogOption)) {
+      const std::string file = optionValue(arguments, i, kLogOption);
+      if (file.empty()) {
+        ArgumentDecision refused = refusal(kLogOption);
+        refused.needsFile = true;
+        return refused;
+      }
+      options.extraLogs.push_back(file);
+      if (runOption.empty()) runOption = kLogOption;
+    } else if (argument == "--no-local" && !options.noLocal) {
+      options.noLocal = true;
+      if (runOption.empty()) runOption = "--no-local";
     } else {
-      return {ArgumentAction::kRefuse, argument, false, {}};
+      return refusal(argument);
     }
+  }
+  if (decision.action == ArgumentAction::kCheck && !runOption.empty()) {
+    ArgumentDecision refused = refusal(runOption);
+    refused.notWithCheck = true;
+    return refused;
   }
   return decision;
 }
@@ -83,13 +152,18 @@ ArgumentAnswer answerArguments(const ArgumentDecision& decision, std::string_vie
     case ArgumentAction::kRun:
     case ArgumentAction::kCheck:
       break;
-    case ArgumentAction::kRefuse:
-      answer.err = std::string(program) + (decision.needsFolder ? ": option '" : ": argument '") +
-                   printable(decision.notUnderstood) +
-                   (decision.needsFolder ? "' needs the board's folder" : "' not understood") +
-                   "; see '" + std::string(program) + " --help'\n";
+    case ArgumentAction::kRefuse: {
+      const bool option = decision.needsFolder || decision.needsFile || decision.notWithCheck;
+      std::string_view reason = "' not understood";
+      if (decision.needsFolder) reason = "' needs the board's folder";
+      if (decision.needsFile) reason = "' needs a file name";
+      if (decision.notWithCheck) reason = "' does not go with --check";
+      answer.err = std::string(program) + (option ? ": option '" : ": argument '") +
+                   printable(decision.notUnderstood) + std::string(reason) + "; see '" +
+                   std::string(program) + " --help'\n";
       answer.status = kExitArgumentRefused;
       break;
+    }
   }
   return answer;
 }

@@ -21,6 +21,23 @@ enum class ArgumentAction {
   kCheck,        // callstats --check: the board's files looked at, nothing written or run
 };
 
+/// What a run of callstats makes besides its two files, and how it counts: the options behind
+/// the board's folder. Empty names and false: the run as without arguments.
+struct RunOptions {
+  /// --ansi, --ascii, --utf8, --json, --svg: the files to write after the bulletin.
+  std::string ansiFile;
+  std::string asciiFile;
+  std::string utf8File;
+  std::string jsonFile;
+  std::string svgFile;
+  /// --log, in the order given: caller logs read after the configured one.
+  std::vector<std::string> extraLogs;
+  /// --no-local: calls of the local speed class are left out of every count.
+  bool noLocal = false;
+
+  friend bool operator==(const RunOptions&, const RunOptions&) = default;
+};
+
 struct ArgumentDecision {
   ArgumentAction action = ArgumentAction::kRun;
   /// For kRefuse: the first argument that was not understood, or the option whose folder is
@@ -29,6 +46,12 @@ struct ArgumentDecision {
   bool needsFolder = false;
   /// For kRun and kCheck: the folder to work in (-C, --board); empty for the current folder.
   std::string folder = {};
+  /// For kRun: the output and counting options.
+  RunOptions options = {};
+  /// For kRefuse: the option in `notUnderstood` lacks its file name, or is a run's option
+  /// given with --check.
+  bool needsFile = false;
+  bool notWithCheck = false;
 };
 
 /// The decision for a program that takes no arguments of its own (argv[0] not included): none
@@ -38,8 +61,10 @@ ArgumentDecision decideArguments(const std::vector<std::string>& arguments);
 
 /// The decision for callstats (argv[0] not included): as decideArguments, and besides these
 /// options, each at most once and in any order: "-C DIR", "--board DIR" or "--board=DIR" (run
-/// in DIR as if started there; DIR must not be empty) and "--check". A folder option without
-/// its folder is refused as needing one.
+/// in DIR as if started there; DIR must not be empty) and "--check"; for a run also "--ansi",
+/// "--ascii", "--utf8", "--json" and "--svg", each with a file name (as "--ansi FILE" or
+/// "--ansi=FILE"), "--log FILE" as often as wanted, and "--no-local". A folder or file option
+/// without its name is refused as needing one; a run's option beside --check is refused.
 ArgumentDecision decideRunArguments(const std::vector<std::string>& arguments);
 
 /// The version of both programs, as the build names it ("1.0.0").
@@ -54,8 +79,9 @@ struct ArgumentAnswer {
 
 /// The answer of `program` (its name, e.g. "callstats") to `decision`: the usage text as given,
 /// "callstats 1.0.0" and a line end, or one line naming what was not understood (control
-/// characters shown as \xHH, so it stays one line), or the option that needs a folder, and
-/// pointing at --help, with status 2. Nothing for kRun and kCheck.
+/// characters shown as \xHH, so it stays one line), the option that needs a folder or a file
+/// name, or the option that does not go with --check, and pointing at --help, with status 2.
+/// Nothing for kRun and kCheck.
 ArgumentAnswer answerArguments(const ArgumentDecision& decision, std::string_view program,
                                std::string_view usage);
 

@@ -94,6 +94,50 @@ TEST(ProgramArgumentsTest, CallstatsTakesABoardFolderAndTheCheckInAnyOrder) {
   }
 }
 
+TEST(ProgramArgumentsTest, RunOptionsEachOnceInAnyOrderAndLogAsOftenAsGiven) {
+  RunOptions all;
+  all.ansiFile = "B.ANS";
+  all.asciiFile = "B.ASC";
+  all.utf8File = "B.UTF";
+  all.jsonFile = "T.JSN";
+  all.svgFile = "C.SVG";
+  all.extraLogs = {"NODE2.LOG", "NODE3.LOG"};
+  all.noLocal = true;
+  const ArgumentDecision decision = decideRunArguments(
+      {"--no-local", "--ansi", "B.ANS", "--ascii=B.ASC", "--log", "NODE2.LOG", "-C", "/srv/bbs",
+       "--utf8", "B.UTF", "--json=T.JSN", "--svg", "C.SVG", "--log=NODE3.LOG"});
+  EXPECT_EQ(decision.action, ArgumentAction::kRun);
+  EXPECT_EQ(decision.folder, "/srv/bbs");
+  EXPECT_EQ(decision.options, all);
+  // A file name that looks like an option is a file name.
+  EXPECT_EQ(decideRunArguments({"--svg", "--check"}).options.svgFile, "--check");
+}
+
+TEST(ProgramArgumentsTest, RunOptionsRefusedWithTheReason) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--ansi"}, "option '--ansi' needs a file name"},
+      {{"--json="}, "option '--json' needs a file name"},
+      {{"--no-local", "--log"}, "option '--log' needs a file name"},
+      {{"--svg", "A", "--svg", "B"}, "argument '--svg' not understood"},
+      {{"--no-local", "--no-local"}, "argument '--no-local' not understood"},
+      {{"--ansis", "A"}, "argument '--ansis' not understood"},
+      {{"--no-local=yes"}, "argument '--no-local=yes' not understood"},
+      {{"--check", "--log", "A"}, "option '--log' does not go with --check"},
+      {{"--utf8", "U", "--check", "--no-local"}, "option '--utf8' does not go with --check"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ArgumentDecision decision = decideRunArguments(c.arguments);
+    EXPECT_EQ(decision.action, ArgumentAction::kRefuse);
+    EXPECT_EQ(answerArguments(decision, "callstats", "").err,
+              "callstats: " + c.err + "; see 'callstats --help'\n");
+  }
+}
+
 TEST(ProgramArgumentsTest, AFolderOptionWithoutItsFolderSaysSo) {
   ArgumentDecision decision = decideRunArguments({"--check", "-C"});
   const ArgumentAnswer answer = answerArguments(decision, "callstats", "Usage: text\n");

@@ -1,0 +1,66 @@
+#include "reports/tally_json.h"
+
+#include <gtest/gtest.h>
+
+#include "report_fixture.h"
+#include "reports/usage_svg.h"
+
+namespace callstats {
+namespace {
+
+TEST(TallyJsonTest, StringsAreEscapedAndNamesConverted) {
+  EXPECT_EQ(jsonString("a\"b\\c\td\x01\x7f"), "\"a\\\"b\\\\c\\u0009d\\u0001\x7f\"");
+  TallyJsonFacts facts{"Caf\x82 \"1\"",
+                       {{"CALLERS.LOG", false}, {"n\xc3\xa9", true}, {"n\x82", true}},
+                       "2026-12-25T04:30:00+01:00"};
+  CallTally tally = testing::nightOwlTally();
+  tally.callsSeen = 25;  // two calls in no speed class
+  const std::string json = tallyJson(facts, tally);
+  EXPECT_NE(json.find("\"board\": \"Caf\xc3\xa9 \\\"1\\\"\",\n"), std::string::npos) << json;
+  // A command-line name in UTF-8 stays; one that is not UTF-8 is read as code page 437.
+  EXPECT_NE(json.find("\"logs\": [\"CALLERS.LOG\", \"n\xc3\xa9\", \"n\xc3\xa9\"],"),
+            std::string::npos);
+  EXPECT_NE(json.find("\"callsInNoSpeedClass\": 2,"), std::string::npos);
+}
+
+TEST(TallyJsonTest, Utf8IsCheckedStrictly) {
+  const struct {
+    std::string_view bytes;
+    bool valid;
+  } cases[] = {
+      {"plain", true},         {"\xc3\xa9", true},
+      {"\xe2\x94\x80", true},  {"\xf0\x9f\x98\x80", true},
+      {"\x82", false},         {"\xc3", false},
+      {"\xc0\xaf", false},     {"\xe0\x80\xaf", false},
+      {"\xed\xa0\x80", false}, {"\xf4\x90\x80\x80", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isUtf8(c.bytes), c.valid) << c.bytes;
+}
+
+TEST(UsageSvgTest, TheScaleTopsThePeakInAtMostEightSteps) {
+  const struct {
+    int peak;
+    int top;
+    int steps;
+  } cases[] = {{0, 1, 1},  {1, 1, 1},   {7, 7, 7},     {8, 8, 8},
+               {9, 10, 5}, {19, 20, 4}, {123, 140, 7}, {32767, 35000, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.peak);
+    const SvgScale scale = svgScale(c.peak);
+    EXPECT_EQ(scale.top, c.top);
+    EXPECT_EQ(scale.steps, c.steps);
+  }
+}
+
+TEST(UsageSvgTest, TextIsEscapedForXml) {
+  EXPECT_EQ(xmlText("<a href='x'>&\"\x01\t"),
+            "&lt;a href=&apos;x&apos;&gt;&amp;&quot;\xef\xbf\xbd\t");
+  const std::string svg = usageSvg("A&B <BBS>", testing::nightOwlTally());
+  EXPECT_NE(svg.find("<title id=\"title\">Call Statistics Graph for A&amp;B &lt;BBS&gt;, "
+                     "representing 23 Calls</title>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("9:00 to 9:30 AM: 7 calls"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace callstats
