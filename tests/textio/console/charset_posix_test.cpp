@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/emulation.h"
+
 namespace callstats {
 namespace {
 
@@ -175,6 +177,7 @@ void expectLatin1(const LookResult& result) {
 }
 
 TEST(TerminalGlyphSetTest, Latin1LocaleGivesLatin1Bytes) {
+  if (testing::withoutConverters()) GTEST_SKIP() << testing::kNoConverters;
   const std::optional<std::string> locale = latin1Locale();
   if (!locale) GTEST_SKIP() << "no Latin-1 locale installed (locale -a)";
   const LookResult result = lookInChild({{{"LC_ALL", locale->c_str()}}});
@@ -183,6 +186,7 @@ TEST(TerminalGlyphSetTest, Latin1LocaleGivesLatin1Bytes) {
 }
 
 TEST(TerminalGlyphSetTest, ANotInstalledLocaleStillNamesItsCodeset) {
+  if (testing::withoutConverters()) GTEST_SKIP() << testing::kNoConverters;
   expectLatin1(lookInChild({{{"LANG", "xx_YY.ISO-8859-1@euro"}}}));
 }
 
@@ -215,6 +219,7 @@ bool iconvKnows(const char* codeset) {
 
 // Sets whose bytes 0x80 to 0x9F hold glyphs: a terminal still takes those bytes as control codes.
 TEST(GlyphSetForCodesetTest, BytesOfTheC1RangeAreNeverUsed) {
+  if (testing::withoutConverters()) GTEST_SKIP() << testing::kNoConverters;
   struct Case {
     const char* codeset;
     uint8_t code;
