@@ -4,6 +4,9 @@
 
 #include <iconv.h>
 
+#include <clocale>
+#include <string>
+
 namespace callstats::testing {
 
 /// The tests run under the emulator.
@@ -26,5 +29,15 @@ inline bool withoutConverters() {
 /// The reason a test gives when it skips for withoutConverters.
 inline constexpr const char* kNoConverters =
     "the emulated target's C library has no gconv modules here (iconv knows only UTF-8, ASCII)";
+
+/// Under emulation, the target's C library cannot load the host's compiled locale `name`: the
+/// files are in the host's byte order (little-endian), which a big-endian target cannot read.
+inline bool hostLocaleUnreadable(const char* name) {
+  if (!kEmulated) return false;
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  const bool loaded = std::setlocale(LC_CTYPE, name) != nullptr;
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return !loaded;
+}
 
 }  // namespace callstats::testing

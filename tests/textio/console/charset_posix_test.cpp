@@ -158,6 +158,7 @@ TEST(TerminalGlyphSetTest, FollowsTheLocalesCodesetAndPutsTheLocaleBack) {
 }
 
 TEST(TerminalGlyphSetTest, ALocaleTheProgramChoseItselfStays) {
+  if (testing::hostLocaleUnreadable("C.UTF-8")) GTEST_SKIP() << "C.UTF-8 is of another byte order";
   const LookResult result = lookInChild({{{"LC_ALL", "C"}}, "C.UTF-8"});
   EXPECT_FALSE(result.utf8);
   EXPECT_EQ(result.ctypeAfter, "C.UTF-8");
