@@ -3,7 +3,6 @@
 #include <array>
 #include <bit>
 #include <charconv>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -85,10 +84,13 @@ Real roundedDecimal(uint64_t mantissa, int k) {
   *end = '\0';
   const Real value = std::strtold(text, nullptr);
   if constexpr (std::numeric_limits<Real>::digits > 64) {
-    // A wider format's value rounded once more, to a 64-bit significand.
-    int exponent = 0;
-    const Real fraction = std::frexp(value, &exponent);
-    return std::ldexp(std::nearbyint(std::ldexp(fraction, 64)), exponent - 64);
+    // A wider format's value rounded once more, to a 64-bit significand: Veltkamp's split keeps
+    // the high 64 bits, rounded to nearest (|value| is far from the format's limits).
+    constexpr int kExtra =
+        std::numeric_limits<Real>::digits > 64 ? std::numeric_limits<Real>::digits - 64 : 0;
+    constexpr Real kSplit = static_cast<Real>(uint64_t{1} << kExtra) + 1;
+    const Real scaled = kSplit * value;
+    return scaled - (scaled - value);
   }
   return value;
 }
@@ -207,17 +209,28 @@ Binary64 roundedQuotient(uint64_t d, uint64_t t) {
   return roundedTo64Bits(q, tShift - dShift - 65, remainder != 0);
 }
 
+// 2^e as a Real, exact for the exponents of the decimals (multiplications by powers of two,
+// without the maths library).
+Real powerOfTwo(int e) {
+  constexpr Real kStep = static_cast<Real>(uint64_t{1} << 62);
+  Real power = 1;
+  for (; e >= 62; e -= 62) power *= kStep;
+  for (; e <= -62; e += 62) power /= kStep;
+  const Real rest = static_cast<Real>(uint64_t{1} << (e < 0 ? -e : e));
+  return e < 0 ? power / rest : power * rest;
+}
+
 // The value as a Real: exact in a format of 64 significant bits or more; a narrower one takes
 // it rounded to odd, which keeps it on the same side of every half-integer of 16 bits, so that
 // roundToInt16 gives what it gives for the 64-bit value.
 Real toReal(Binary64 b) {
   if constexpr (kRealDigits >= 64) {
-    return std::ldexp(static_cast<Real>(b.m), b.e);
+    return static_cast<Real>(b.m) * powerOfTwo(b.e);
   } else {
     const int shift = std::bit_width(b.m) - kRealDigits;
-    if (shift <= 0) return std::ldexp(static_cast<Real>(b.m), b.e);
+    if (shift <= 0) return static_cast<Real>(b.m) * powerOfTwo(b.e);
     const uint64_t odd = (b.m & ((uint64_t{1} << shift) - 1)) != 0 ? 1 : 0;
-    return std::ldexp(static_cast<Real>((b.m >> shift) | odd), b.e + shift);
+    return static_cast<Real>((b.m >> shift) | odd) * powerOfTwo(b.e + shift);
   }
 }
 
