@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "job_support.h"
+#include "support/emulation.h"
 #include "textio/core/locations.h"
 
 namespace callstats {
@@ -290,7 +291,8 @@ TEST_F(JobRunTest, HintSaysWhatFailedOnWhichFile) {
     const char* name;
     std::function<void(const JobFixture&)> prepare;
     const char* comspec;
-    std::string hint;  // behind "callstats: ", {board} for the board's folder
+    std::string hint;         // behind "callstats: ", {board} for the board's folder
+    bool startFails = false;  // COMSPEC cannot be started: unseen under emulation
   } cases[] = {
       {"missing CALLPLOT.CFG", [](const JobFixture&) {}, "",
        "CALLPLOT.CFG not found in {board} (error 53 at 10; see callstats(1))"},
@@ -303,10 +305,12 @@ TEST_F(JobRunTest, HintSaysWhatFailedOnWhichFile) {
       {"COMSPEC without its path", [](const JobFixture& j) { setUpBoard(j, kConfig, kRoadLog); },
        "callstats-shell",
        "the command interpreter callstats-shell (COMSPEC) not found in {board}: COMSPEC must be "
-       "its full path, there is no PATH search (error 53 at 30; see callstats(1))"},
+       "its full path, there is no PATH search (error 53 at 30; see callstats(1))",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.startFails && testing::kSpawnFailuresUnseen) continue;
     std::filesystem::remove_all(board());
     std::filesystem::create_directories(board());
     c.prepare(*this);

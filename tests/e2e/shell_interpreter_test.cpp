@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/emulation.h"
 #include "support/scratch_dir.h"
 #include "terminal_support.h"
 
@@ -183,6 +184,7 @@ TEST_F(ShellInterpreterTest, TypeOnATerminalUsesItsCharacterSet) {
 }
 
 TEST_F(ShellInterpreterTest, TypeOnALatin1TerminalUsesItsLetters) {
+  if (testing::withoutConverters()) GTEST_SKIP() << testing::kNoConverters;
   const std::optional<std::string> locale = testing::installedLatin1Locale();
   if (!locale) GTEST_SKIP() << "no Latin-1 locale installed (locale -a)";
   writeBytes(dir.path() / "BULLETIN.TXT", goldenBulletin());

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/emulation.h"
 #include "support/scratch_dir.h"
 #include "terminal_support.h"
 
@@ -69,6 +70,7 @@ TEST_F(TerminalCharsetTest, AsciiLocaleGetsOnlyAsciiAndTheFilesStayCodePage437) 
 }
 
 TEST_F(TerminalCharsetTest, Latin1LocaleGetsNoC1ControlCodes) {
+  if (testing::withoutConverters()) GTEST_SKIP() << testing::kNoConverters;
   const std::optional<std::string> latin1 = testing::installedLatin1Locale();
   if (!latin1) GTEST_SKIP() << "no Latin-1 locale installed (locale -a)";
   // A board name with letters Latin-1 has: they reach the terminal as its own bytes.

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/emulation.h"
 #include "support/scratch_dir.h"
 #include "terminal_support.h"
 
@@ -134,6 +135,8 @@ TEST_F(TerminalConsoleTest, BreakKeyEndsTheCommandThenTheProgramAtItsNextText) {
 TEST_F(TerminalConsoleTest, EndBySignalLeavesTheCursorAtTheConsolesCursor) {
   for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal);
+    // qemu-user writes its own line about a signal that dumps core onto the terminal.
+    if (signal == SIGQUIT && testing::kEmulated) continue;
     ScratchDir own;
     const std::filesystem::path ready = own.path() / "ready";
     const std::filesystem::path ended = own.path() / "status";

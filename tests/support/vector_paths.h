@@ -1,5 +1,5 @@
-// Test support: run a test on each vector path of the byte searches (portable, SSE2, AVX2); a
-// path this processor or build lacks is skipped.
+// Test support: run a test on each vector path of the byte searches (portable, SSE2, AVX2,
+// NEON); a path this processor or build lacks is skipped.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@
 namespace callstats::testing {
 
 inline const bytes::VectorPath kEveryVectorPath[] = {
-    bytes::VectorPath::kPortable, bytes::VectorPath::kSse2, bytes::VectorPath::kAvx2};
+    bytes::VectorPath::kPortable, bytes::VectorPath::kSse2, bytes::VectorPath::kAvx2,
+    bytes::VectorPath::kNeon};
 
 inline std::string vectorPathName(const ::testing::TestParamInfo<bytes::VectorPath>& info) {
   switch (info.param) {
@@ -21,6 +22,8 @@ inline std::string vectorPathName(const ::testing::TestParamInfo<bytes::VectorPa
       return "Sse2";
     case bytes::VectorPath::kAvx2:
       return "Avx2";
+    case bytes::VectorPath::kNeon:
+      return "Neon";
   }
   return "Unknown";
 }

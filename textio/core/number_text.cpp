@@ -1,10 +1,13 @@
 #include "textio/core/number_text.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace callstats {
 
@@ -79,7 +82,17 @@ Real roundedDecimal(uint64_t mantissa, int k) {
   *end++ = 'e';
   end = std::to_chars(end, text + sizeof text - 1, k).ptr;
   *end = '\0';
-  return std::strtold(text, nullptr);
+  const Real value = std::strtold(text, nullptr);
+  if constexpr (std::numeric_limits<Real>::digits > 64) {
+    // A wider format's value rounded once more, to a 64-bit significand: Veltkamp's split keeps
+    // the high 64 bits, rounded to nearest (|value| is far from the format's limits).
+    constexpr int kExtra =
+        std::numeric_limits<Real>::digits > 64 ? std::numeric_limits<Real>::digits - 64 : 0;
+    constexpr Real kSplit = static_cast<Real>(uint64_t{1} << kExtra) + 1;
+    const Real scaled = kSplit * value;
+    return scaled - (scaled - value);
+  }
+  return value;
 }
 
 // The digits of a decimal number, the full stop among them left out.
@@ -134,9 +147,112 @@ bool readExponent(std::string_view text, std::size_t i, int& exponent) {
   return true;
 }
 
+// The significant bits of the real format: 64 for x86's extended format. Arm and IBM Z have a
+// wider long double (113 bits), 32-bit Arm a narrower one (53).
+constexpr int kRealDigits = std::numeric_limits<Real>::digits;
+
+// m x 2^e, m of at most 64 bits: a value rounded to a 64-bit significand.
+struct Binary64 {
+  uint64_t m;
+  int e;
+};
+
+// A 128-bit unsigned integer as two words (32-bit processors have no wider type).
+struct Wide {
+  uint64_t hi;
+  uint64_t lo;
+};
+
+Wide multiplyWide(uint64_t a, uint64_t b) {
+  const uint64_t a0 = a & 0xffffffffU, a1 = a >> 32, b0 = b & 0xffffffffU, b1 = b >> 32;
+  const uint64_t low = a0 * b0;
+  const uint64_t middle1 = a1 * b0 + (low >> 32);
+  const uint64_t middle2 = a0 * b1 + (middle1 & 0xffffffffU);
+  return {a1 * b1 + (middle1 >> 32) + (middle2 >> 32), (middle2 << 32) | (low & 0xffffffffU)};
+}
+
+int bitLength(Wide x) {
+  if (x.hi != 0) return 128 - std::countl_zero(x.hi);
+  return 64 - std::countl_zero(x.lo);
+}
+
+// x x 2^e, of at most 128 bits and `inexact` when nonzero bits below it were dropped, rounded
+// to 64 significant bits, to nearest with ties to even.
+Binary64 roundedTo64Bits(Wide x, int e, bool inexact) {
+  const int length = bitLength(x);
+  if (length <= 64) return {x.lo, e};
+  const int shift = length - 64;  // 1 to 64
+  const uint64_t m = shift == 64 ? x.hi : (x.hi << (64 - shift)) | (x.lo >> shift);
+  const uint64_t dropped = shift == 64 ? x.lo : x.lo & ((uint64_t{1} << shift) - 1);
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  const bool up = dropped > half || (dropped == half && (inexact || (m & 1) != 0));
+  if (!up) return {m, e + shift};
+  if (m == UINT64_MAX) return {uint64_t{1} << 63, e + shift + 1};
+  return {m + 1, e + shift};
+}
+
+// d / t rounded to 64 significant bits (d, t nonzero): 66 bits of the quotient of the two
+// normalized to their top bit, the remainder telling whether it is exact.
+Binary64 roundedQuotient(uint64_t d, uint64_t t) {
+  const int dShift = std::countl_zero(d);
+  const int tShift = std::countl_zero(t);
+  const uint64_t divisor = t << tShift;
+  uint64_t remainder = d << dShift;  // below 2 x divisor
+  Wide q{0, 0};
+  for (int bit = 0; bit < 66; ++bit) {
+    const bool carry = bit > 0 && (remainder >> 63) != 0;
+    if (bit > 0) remainder <<= 1;
+    const bool one = carry || remainder >= divisor;
+    if (one) remainder -= divisor;  // modulo 2^64, exact when carry is set
+    q = {(q.hi << 1) | (q.lo >> 63), (q.lo << 1) | (one ? 1 : 0)};
+  }
+  return roundedTo64Bits(q, tShift - dShift - 65, remainder != 0);
+}
+
+// 2^e as a Real, exact for the exponents of the decimals (multiplications by powers of two,
+// without the maths library).
+Real powerOfTwo(int e) {
+  constexpr Real kStep = static_cast<Real>(uint64_t{1} << 62);
+  Real power = 1;
+  for (; e >= 62; e -= 62) power *= kStep;
+  for (; e <= -62; e += 62) power /= kStep;
+  const Real rest = static_cast<Real>(uint64_t{1} << (e < 0 ? -e : e));
+  return e < 0 ? power / rest : power * rest;
+}
+
+// The value as a Real: exact in a format of 64 significant bits or more; a narrower one takes
+// it rounded to odd, which keeps it on the same side of every half-integer of 16 bits, so that
+// roundToInt16 gives what it gives for the 64-bit value.
+Real toReal(Binary64 b) {
+  if constexpr (kRealDigits >= 64) {
+    return static_cast<Real>(b.m) * powerOfTwo(b.e);
+  } else {
+    const int shift = std::bit_width(b.m) - kRealDigits;
+    if (shift <= 0) return static_cast<Real>(b.m) * powerOfTwo(b.e);
+    const uint64_t odd = (b.m & ((uint64_t{1} << shift) - 1)) != 0 ? 1 : 0;
+    return static_cast<Real>((b.m >> shift) | odd) * powerOfTwo(b.e + shift);
+  }
+}
+
+// D x 10^k, 0 < D < 10^18 and |k| at most 18, rounded once to a 64-bit significand in integers.
+Real scaledDecimalIn64Bits(uint64_t mantissa, int k) {
+  static constexpr auto kPowers = [] {
+    std::array<uint64_t, kMaxExactPower + 1> powers{};
+    uint64_t power = 1;
+    for (uint64_t& p : powers) {
+      p = power;
+      power *= 10;
+    }
+    return powers;
+  }();
+  if (k >= 0) return toReal(roundedTo64Bits(multiplyWide(mantissa, kPowers[k]), 0, false));
+  return toReal(roundedQuotient(mantissa, kPowers[-k]));
+}
+
 // D x 10^k rounded once to the real format, |k| at most kMaxDecimalExponent.
 Real scaledDecimal(uint64_t mantissa, int k) {
   if (k >= -kMaxExactPower && k <= kMaxExactPower) {
+    if constexpr (kRealDigits != 64) return scaledDecimalIn64Bits(mantissa, k);
     // D is exact (at most 18 digits < 2^60) and so is 10^|k| up to 10^18: one multiplication or
     // division then rounds D x 10^k once, to nearest with ties to even.
     const Real d = static_cast<Real>(mantissa);

@@ -38,17 +38,17 @@ inline std::size_t findText(std::string_view hay, std::string_view needle) {
 /// The first byte of `[p, end)` that is not a blank, or `end`. A line begins with a few blanks
 /// and a field behind a comma usually with one; eight are passed without a branch per byte.
 [[gnu::always_inline]] inline const char* firstNonBlank(const char* p, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kBlanks = 0x2020202020202020ULL;
-    constexpr uint64_t kLowBits = 0x7f7f7f7f7f7f7f7fULL;
-    for (; end - p >= static_cast<std::ptrdiff_t>(sizeof(uint64_t)); p += sizeof(uint64_t)) {
-      uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      // The high bit of every byte that is not a blank, exactly.
-      const uint64_t x = word ^ kBlanks;
-      if (const uint64_t other = (((x & kLowBits) + kLowBits) | x) & ~kLowBits; other != 0) {
-        return p + std::countr_zero(other) / 8;
-      }
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  constexpr uint64_t kLowBits = 0x7f7f7f7f7f7f7f7fULL;
+  for (; end - p >= static_cast<std::ptrdiff_t>(sizeof(uint64_t)); p += sizeof(uint64_t)) {
+    // Byte i of the word is the byte at p + i, on either byte order.
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    // The high bit of every byte that is not a blank, exactly.
+    const uint64_t x = word ^ kBlanks;
+    if (const uint64_t other = (((x & kLowBits) + kLowBits) | x) & ~kLowBits; other != 0) {
+      return p + std::countr_zero(other) / 8;
     }
   }
   while (p < end && *p == ' ') ++p;

@@ -19,6 +19,8 @@ const VectorKernels* kernelsFor(VectorPath path) {
       return processorHasAvx2() ? avx2Kernels() : nullptr;
     case VectorPath::kSse2:
       return sse2Kernels();
+    case VectorPath::kNeon:
+      return neonKernels();
     case VectorPath::kPortable:
       return portableKernels();
   }
@@ -60,6 +62,7 @@ const VectorKernels* avx2Kernels() { return nullptr; }
 VectorPath bestVectorPath() {
   if (kernelsFor(VectorPath::kAvx2) != nullptr) return VectorPath::kAvx2;
   if (kernelsFor(VectorPath::kSse2) != nullptr) return VectorPath::kSse2;
+  if (kernelsFor(VectorPath::kNeon) != nullptr) return VectorPath::kNeon;
   return VectorPath::kPortable;
 }
 

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/emulation.h"
+
 namespace callstats {
 namespace {
 
@@ -156,6 +158,7 @@ TEST(TerminalGlyphSetTest, FollowsTheLocalesCodesetAndPutsTheLocaleBack) {
 }
 
 TEST(TerminalGlyphSetTest, ALocaleTheProgramChoseItselfStays) {
+  if (testing::hostLocaleUnreadable("C.UTF-8")) GTEST_SKIP() << "C.UTF-8 is of another byte order";
   const LookResult result = lookInChild({{{"LC_ALL", "C"}}, "C.UTF-8"});
   EXPECT_FALSE(result.utf8);
   EXPECT_EQ(result.ctypeAfter, "C.UTF-8");
@@ -175,6 +178,7 @@ void expectLatin1(const LookResult& result) {
 }
 
 TEST(TerminalGlyphSetTest, Latin1LocaleGivesLatin1Bytes) {
+  if (testing::withoutConverters()) GTEST_SKIP() << testing::kNoConverters;
   const std::optional<std::string> locale = latin1Locale();
   if (!locale) GTEST_SKIP() << "no Latin-1 locale installed (locale -a)";
   const LookResult result = lookInChild({{{"LC_ALL", locale->c_str()}}});
@@ -183,6 +187,7 @@ TEST(TerminalGlyphSetTest, Latin1LocaleGivesLatin1Bytes) {
 }
 
 TEST(TerminalGlyphSetTest, ANotInstalledLocaleStillNamesItsCodeset) {
+  if (testing::withoutConverters()) GTEST_SKIP() << testing::kNoConverters;
   expectLatin1(lookInChild({{{"LANG", "xx_YY.ISO-8859-1@euro"}}}));
 }
 
@@ -215,6 +220,7 @@ bool iconvKnows(const char* codeset) {
 
 // Sets whose bytes 0x80 to 0x9F hold glyphs: a terminal still takes those bytes as control codes.
 TEST(GlyphSetForCodesetTest, BytesOfTheC1RangeAreNeverUsed) {
+  if (testing::withoutConverters()) GTEST_SKIP() << testing::kNoConverters;
   struct Case {
     const char* codeset;
     uint8_t code;

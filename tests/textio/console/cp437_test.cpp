@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "support/emulation.h"
+
 namespace callstats {
 namespace {
 
@@ -26,6 +28,7 @@ std::string iconvGlyph(iconv_t converter, uint8_t code) {
 }
 
 TEST(Cp437Test, PrintableCodesMatchGlibcIconv) {
+  if (testing::withoutConverters()) GTEST_SKIP() << testing::kNoConverters;
   iconv_t converter = iconv_open("UTF-8", "CP437");
   ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << "glibc has no CP437 converter";
   for (int code = 32; code <= 255; ++code) {
@@ -229,6 +232,7 @@ TEST(GlyphSetTest, SingleByteTakesOnlyBytesATerminalShows) {
 }
 
 TEST(GlyphSetTest, SingleByteFromIconvLatin1) {
+  if (testing::withoutConverters()) GTEST_SKIP() << testing::kNoConverters;
   iconv_t converter = iconv_open("ISO-8859-1", "UTF-8");
   ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
   const GlyphSet set =

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "recording_screen.h"
+#include "support/emulation.h"
 #include "support/scratch_dir.h"
 #include "textio/console/command_shell.h"
 #include "textio/core/locations.h"
@@ -96,6 +97,7 @@ TEST_F(ProcessTest, BreakKeyDuringTheCommandDoesNotReachTheProgram) {
 }
 
 TEST_F(ProcessTest, InterpreterThatCannotBeStarted) {
+  if (testing::kSpawnFailuresUnseen) GTEST_SKIP() << "posix_spawn reports no failed start here";
   writeBytes(dir.path() / "plain.txt", "not a program\n");
   chmod((dir.path() / "plain.txt").c_str(), 0644);
   writeBytes(dir.path() / "garbage", "\x01\x02\x03 no format\n");

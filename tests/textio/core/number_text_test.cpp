@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,6 +59,30 @@ TEST(NumberTextTest, PrintedNumberOfEveryInteger) {
 
 // ---- parseLeadingNumber: values that are exact or rounded once from few digits ----
 
+// The significant bits of the processor's long double: 64 on x86, 113 on Arm and IBM Z, 53 on
+// 32-bit Arm.
+constexpr int kRealDigits = std::numeric_limits<Real>::digits;
+
+// `value` rounded to a 64-bit significand, to nearest with ties to even (as it is in x86's
+// extended format).
+Real in64Bits(Real value) {
+  if (kRealDigits <= 64 || value == 0) return value;
+  int exponent = 0;
+  const Real fraction = std::frexp(value, &exponent);
+  return std::ldexp(std::nearbyint(std::ldexp(fraction, 64)), exponent - 64);
+}
+
+// `got` is the value of `expected` (a long double literal) with a 64-bit significand. A narrower
+// format holds it only to within one unit of its last bit.
+void expectSameReal(Real got, Real expected, const std::string& text) {
+  if (kRealDigits >= 64) {
+    EXPECT_EQ(got, in64Bits(expected)) << '"' << text << "\" gave " << static_cast<double>(got);
+  } else {
+    const Real unit = std::ldexp(Real{1}, std::ilogb(expected) - (kRealDigits - 1));
+    EXPECT_LE(std::fabs(got - expected), unit) << '"' << text << '"';
+  }
+}
+
 struct ParseCase {
   std::string input;
   Real value;
@@ -69,7 +95,7 @@ class ParseLeadingNumberTest : public ::testing::TestWithParam<ParseCase> {};
 TEST_P(ParseLeadingNumberTest, GivesTheValue) {
   const ParseCase& c = GetParam();
   const Real got = parseLeadingNumber(c.input);
-  EXPECT_EQ(got, c.value) << "\"" << c.input << "\" gave " << static_cast<double>(got);
+  expectSameReal(got, c.value, c.input);
   EXPECT_FALSE(std::signbit(got) && got == 0) << "minus zero";
 }
 
@@ -154,11 +180,21 @@ TEST(ParseLeadingNumberTest, IgnoresEverythingBehindTheNumber) {
 
 // ---- Rounding: D x 10^k rounded once for |k| <= 18 ----
 
-// glibc's strtold rounds correctly to nearest-even in the extended format, so it is the
-// reference for the single rounding.
-Real referenceValue(const std::string& text) { return std::strtold(text.c_str(), nullptr); }
+// glibc's strtold rounds correctly to nearest-even in the long double format, so it is the
+// reference for the single rounding: as it is in x86's extended format; rounded once more to a
+// 64-bit significand from a wider format (exact there for every product of these tests; a
+// quotient would have to land exactly halfway between two 64-bit values to be off).
+Real referenceValue(const std::string& text) {
+  return in64Bits(std::strtold(text.c_str(), nullptr));
+}
+
+// The tests of the real value itself need a format that holds a 64-bit significand.
+#define SKIP_WITHOUT_64_BIT_REALS() \
+  if (kRealDigits < 64)             \
+  GTEST_SKIP() << "long double has " << kRealDigits << " significant bits here, fewer than 64"
 
 TEST(ParseLeadingNumberRoundingTest, MatchesCorrectRoundingForSmallExponents) {
+  SKIP_WITHOUT_64_BIT_REALS();
   std::mt19937_64 random(20240607);
   for (int n = 0; n < 200000; ++n) {
     const int digitCount = 1 + static_cast<int>(random() % 18);
@@ -176,6 +212,7 @@ TEST(ParseLeadingNumberRoundingTest, MatchesCorrectRoundingForSmallExponents) {
 }
 
 TEST(ParseLeadingNumberRoundingTest, HalfwayProductsRoundToEven) {
+  SKIP_WITHOUT_64_BIT_REALS();
   // For an odd D >= 2^64 / 25 the product D x 100 = (25 D) x 2^2 needs 65 significant bits, its
   // last one set: it lies exactly halfway between two values of the format, 2^3 times the
   // integers 12D + (D - 1) / 2 and one more. Rounding twice (or in a shorter format first) would
@@ -203,7 +240,8 @@ TEST(ParseLeadingNumberRoundingTest, HalfwayProductsRoundToEven) {
 // gave two units for 82576E-200.)
 TEST(ParseLeadingNumberRoundingTest, LargeExponentsStayWithinOneUnitOfTheLastBit) {
   auto unitsOff = [](Real got, Real reference) {
-    const Real unit = std::nextafter(reference, 2 * reference) - reference;
+    // A unit of a 64-bit significand (of the format's own when it is narrower).
+    const Real unit = std::ldexp(Real{1}, std::ilogb(reference) - (std::min(kRealDigits, 64) - 1));
     return std::fabs((got - reference) / unit);
   };
   for (const char* text : {"1E306", "1E-306", "15E305", "1.5E307", "123456789012345678E288",
@@ -293,6 +331,34 @@ TEST(RoundedLeadingNumberTest, SameAsTheGeneralRulesForEveryShortText) {
   ASSERT_EQ(classes.size(), 43u);
   for (std::size_t length : {0, 1, 2}) expectSameForEveryText(everyByte(), length);
   for (std::size_t length : {3, 4}) expectSameForEveryText(classes, length);
+}
+
+// Texts within 10^-17 of a half-integer: a 64-bit significand tells them from it, a 53-bit one
+// (a double) would round them onto it and then to the even neighbour. On every processor the
+// result is the one of the 64-bit value.
+TEST(RoundedLeadingNumberTest, NearHalvesRoundAsWithA64BitSignificand) {
+  const struct {
+    const char* text;
+    int16_t rounded;
+  } cases[] = {
+      {"1.49999999999999999", 1},
+      {"0.50000000000000001", 1},
+      {"2.50000000000000001", 3},
+      {"-2.50000000000000001", -3},
+      {"32767.4999999999999", 32767},
+      {"-32768.4999999999999", -32768},
+      {"32766.5000000000001", 32767},
+      {"0.5", 0},
+      {"2.5", 2},
+      {"7.45000000000000001E1", 75},
+      {"3.49999999999999999", 3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(roundedLeadingNumber(c.text, loc::kConfigNodeCountRound), c.rounded) << c.text;
+  }
+  EXPECT_EQ(testing::errorOf(
+                [] { roundedLeadingNumber("32767.5000000000001", loc::kConfigNodeCountRound); }),
+            (testing::ErrorSeen{errc::kOverflow, loc::kConfigNodeCountRound}));
 }
 
 TEST(RoundedLeadingNumberTest, EntryTextsAndTheirLimits) {

@@ -111,6 +111,13 @@ TEST(VectorPathTest, BestPathIsInUseAndEveryOfferedPathCanBeForced) {
   EXPECT_EQ(activeVectorPath(), VectorPath::kSse2);
   // AVX2 is taken exactly where the processor has it (and the build includes it).
   EXPECT_EQ(forceVectorPath(VectorPath::kAvx2), bestVectorPath() == VectorPath::kAvx2);
+  EXPECT_FALSE(forceVectorPath(VectorPath::kNeon));
+#elif defined(__aarch64__)
+  // Every 64-bit Arm has NEON, and it is the best path there.
+  EXPECT_EQ(bestVectorPath(), VectorPath::kNeon);
+  EXPECT_FALSE(forceVectorPath(VectorPath::kSse2));
+#else
+  EXPECT_EQ(bestVectorPath(), VectorPath::kPortable);
 #endif
   forceVectorPath(bestVectorPath());
   EXPECT_EQ(activeVectorPath(), bestVectorPath());

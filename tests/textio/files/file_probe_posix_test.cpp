@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "support/emulation.h"
 #include "support/scratch_dir.h"
 #include "textio/console/process_posix.h"
 #include "textio/files/file_system_posix.h"
@@ -89,6 +90,8 @@ TEST(FileProbeTest, AStartIsPredictedWithoutStartingAnything) {
     SCOPED_TRACE(program);
     const OsStatus predicted = probe.probeStart(program);
     EXPECT_FALSE(fsys::exists("RAN"));
+    // A start that fails is only seen where posix_spawn reports it (not under emulation).
+    if (predicted.failed() && testing::kSpawnFailuresUnseen) continue;
     EXPECT_EQ(predicted, launcher.runAndWait(program, {}, {}));
     fsys::remove("RAN");
   }

@@ -130,6 +130,14 @@ TEST_F(PosixFileTest, ReadsALogLargerThanOneBlock) {
   EXPECT_EQ(fieldsOf("CALLERS.LOG"), lines);
 }
 
+// A caller log beyond 4 GiB (sparse here) opens and reads on every processor, 32-bit ones
+// included: its size and its folder's entries are asked for with 64-bit sizes and inode numbers.
+TEST_F(PosixFileTest, ALogBeyondFourGibibytesOpensAndReads) {
+  writeBytes("CALLERS.LOG", "Ann Smith called at 14:05\r\n\x1a");
+  fsys::resize_file("CALLERS.LOG", (uintmax_t{5} << 30) + 3);
+  EXPECT_EQ(fieldsOf("callers.log"), std::vector<std::string>{"Ann Smith called at 14:05"});
+}
+
 // ---- File names ----
 
 TEST_F(PosixFileTest, CaseResolution) {
