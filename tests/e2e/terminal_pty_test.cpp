@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 namespace callstats {
 namespace {
 
@@ -35,6 +37,9 @@ class TerminalPtyTest : public ::testing::Test {
     if (master >= 0) close(master);
   }
 
+  // A folder for the files a scene writes ("ready").
+  testing::ScratchDir scratch;
+
   void setSize(int columns, int rows) {
     struct winsize size {};
     size.ws_col = static_cast<unsigned short>(columns);
@@ -50,9 +55,8 @@ class TerminalPtyTest : public ::testing::Test {
     const pid_t child = fork();
     if (child == 0) {
       setsid();
-      // A folder of its own for the files a scene writes; no core file from SIGQUIT.
-      char folder[] = "/tmp/callstats-pty-XXXXXX";
-      if (mkdtemp(folder) == nullptr || chdir(folder) != 0) _exit(126);
+      // The scene's files go to the scratch folder; no core file from SIGQUIT.
+      if (chdir(scratch.path().c_str()) != 0) _exit(126);
       struct rlimit noCore {};
       setrlimit(RLIMIT_CORE, &noCore);
       const int slave = open(slaveName.c_str(), O_RDWR | (ownTerminal ? 0 : O_NOCTTY));
