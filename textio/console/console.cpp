@@ -271,6 +271,11 @@ void Console::beginLine(int16_t row, std::span<const ShowItem> format, Location 
 void Console::lineItems(std::size_t count, std::initializer_list<int16_t> values) {
   for (int16_t value : values) line_.values[line_.slots++] = value;
   const volatile std::sig_atomic_t* const flag = breakRequestFlag_;
+  // No break asked for: the break tests between the items find nothing to do.
+  if (flag != nullptr && *flag == 0 && !breakPending_) {
+    line_.items = static_cast<uint8_t>(line_.items + count);
+    return;
+  }
   for (std::size_t i = 0; i < count; ++i) {
     // A frame taken inside the break test writes the items before this one.
     if ((flag == nullptr || *flag != 0) && backend_.takeBreakRequest()) breakPending_ = true;

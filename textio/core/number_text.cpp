@@ -364,7 +364,7 @@ Real parseLeadingNumber(std::string_view text) {
   return parseFrom(text, i);
 }
 
-int16_t roundedLeadingNumber(std::string_view text, Location loc) {
+int16_t roundedLeadingNumberOf(std::string_view text, Location loc) {
   int16_t value = 0;
   if (shortDecimal(text, value)) return value;
   return roundToInt16(parseLeadingNumber(text), loc);

@@ -35,7 +35,22 @@ Real parseLeadingNumber(std::string_view text);
 
 /// `roundToInt16(parseLeadingNumber(text), loc)`: the same value and the same error. Short
 /// decimal texts (a sign and up to four digits) are converted without reals.
-int16_t roundedLeadingNumber(std::string_view text, Location loc);
+int16_t roundedLeadingNumberOf(std::string_view text, Location loc);
+
+/// roundedLeadingNumberOf, with one to four digits and nothing else (the values of a call entry)
+/// converted in line.
+inline int16_t roundedLeadingNumber(std::string_view text, Location loc) {
+  if (text.size() - 1 < 4) {
+    int value = 0;
+    bool digits = true;
+    for (const char c : text) {
+      digits = digits && c >= '0' && c <= '9';
+      value = value * 10 + (c - '0');
+    }
+    if (digits) return static_cast<int16_t>(value);
+  }
+  return roundedLeadingNumberOf(text, loc);
+}
 
 /// As `parseLeadingNumber` without its first step: nothing is skipped. Used by the numeric field
 /// reader of the file layer.

@@ -17,14 +17,6 @@ void checkCharCode(int16_t code, Location loc) {
 
 int16_t textLength(const Text& text) { return static_cast<int16_t>(text.size()); }
 
-std::string_view substringView(std::string_view text, int16_t start, int16_t count, Location loc) {
-  if (count < 0) raiseRunTimeError(errc::kIllegalFunctionCall, loc);
-  if (start < 1) raiseRunTimeError(errc::kIllegalFunctionCall, loc);
-  const std::size_t first = static_cast<std::size_t>(start) - 1;
-  if (first >= text.size()) return {};
-  return text.substr(first, static_cast<std::size_t>(count));
-}
-
 Text rightmostChars(const Text& text, int16_t count, Location loc) {
   if (count < 0) raiseRunTimeError(errc::kIllegalFunctionCall, loc);
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(count));

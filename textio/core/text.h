@@ -21,7 +21,13 @@ int16_t textLength(const Text& text);
 /// Up to `count` characters from position `start` (counted from 1), as a view of `text`: no
 /// memory is taken. Error 5 when `count` is negative or `start` below 1; a start behind the end
 /// gives the empty text.
-std::string_view substringView(std::string_view text, int16_t start, int16_t count, Location loc);
+inline std::string_view substringView(std::string_view text, int16_t start, int16_t count,
+                                      Location loc) {
+  if (count < 0 || start < 1) raiseRunTimeError(errc::kIllegalFunctionCall, loc);
+  const std::size_t first = static_cast<std::size_t>(start) - 1;
+  if (first >= text.size()) return {};
+  return text.substr(first, static_cast<std::size_t>(count));
+}
 
 /// The last `count` characters (the whole text when it is shorter). Error 5 for a negative count.
 Text rightmostChars(const Text& text, int16_t count, Location loc);
