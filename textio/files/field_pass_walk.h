@@ -209,8 +209,13 @@ class FieldPass {
     const uint64_t opening = quotes & inQuote;
     const uint64_t outside = delimiters & ~inQuote;
     if (outside == kNotPassed) return kNotPassed;
-    const uint64_t starts = outside << 1 | (!inQuote_ && opensField(bytes_, start_, at_) ? 1 : 0);
-    if ((opening & ~firstBytes(p, starts)) != 0) return kNotPassed;
+    // A field that begins at the chunk's first byte only adds first bytes before the first
+    // delimiter, so the bytes before the chunk are looked at only when an opening quote is left.
+    if ((opening & ~firstBytes(p, outside << 1)) != 0 &&
+        (inQuote_ || !opensField(bytes_, start_, at_) ||
+         (opening & ~firstBytes(p, outside << 1 | 1)) != 0)) {
+      return kNotPassed;
+    }
     const bool openAtEnd = (inQuote >> 63) != 0;
     if (quotes != 0 && !openAtEnd && onlyBlanksAndTabsBehind(p, highestBit(quotes))) {
       return kNotPassed;
