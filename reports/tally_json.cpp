@@ -23,7 +23,7 @@ std::string number(int value) { return std::to_string(value); }
 
 // The start of half-hour `slot` on the 24-hour clock: "00:00", "13:30".
 std::string slotStart(int16_t slot) {
-  char text[6];
+  char text[16];  // room for any int16_t slot, so the compiler sees no cut
   std::snprintf(text, sizeof text, "%02d:%02d", slot / 2, slot % 2 * 30);
   return text;
 }
