@@ -49,6 +49,18 @@ std::size_t findText(const char* hay, std::size_t n, const char* needle, std::si
   const char first = needle[0];
   const char last = needle[m - 1];
   std::size_t i = 0;
+  // Two chunks a step while neither holds a candidate: one test and one loop branch for 128
+  // places.
+  for (; i + 2 * kChunkBytes <= starts; i += 2 * kChunkBytes) {
+    const Chunk<Simd> hits =
+        Chunk<Simd>::load(hay + i).equal(first) & Chunk<Simd>::load(hay + i + m - 1).equal(last);
+    const Chunk<Simd> next = Chunk<Simd>::load(hay + i + kChunkBytes).equal(first) &
+                             Chunk<Simd>::load(hay + i + kChunkBytes + m - 1).equal(last);
+    if (!(hits | next).any()) continue;
+    if (const std::size_t at = firstMatch(hay, i, hits.mask(), needle, m, n); at != n) return at;
+    const std::size_t later = firstMatch(hay, i + kChunkBytes, next.mask(), needle, m, n);
+    if (later != n) return later;
+  }
   for (; i + kChunkBytes <= starts; i += kChunkBytes) {
     const Chunk<Simd> hits =
         Chunk<Simd>::load(hay + i).equal(first) & Chunk<Simd>::load(hay + i + m - 1).equal(last);
