@@ -249,33 +249,26 @@ void Console::passToBackend(const CellRun& run) {
                                          static_cast<std::size_t>(cursor_.column - run.column)));
 }
 
-void Console::beginLine(int16_t row, std::span<const ShowItem> format, Location loc) {
-  if (row < 1 || row > kScreenRows) raiseRunTimeError(errc::kIllegalFunctionCall, loc);
-  if (lineOpen_ || row != heldRow_ || format.data() != heldFormat_.data() ||
-      format.size() != heldFormat_.size()) {
-    showHeld();
-    heldRow_ = row;
-    heldFormat_ = format;
-    formatTextLength_ = 0;
-    formatPlain_ = true;
-    for (const ShowItem& item : format) {
-      if (item.isNumber()) continue;
-      formatTextLength_ = static_cast<int16_t>(formatTextLength_ + item.textValue().size());
-      formatPlain_ = formatPlain_ && item.isPlain();
-    }
+// A line of another row or format, or one begun while another is open: the lines held so far
+// are written first.
+void Console::beginOtherLine(int16_t row, std::span<const ShowItem> format) {
+  showHeld();
+  heldRow_ = row;
+  heldFormat_ = format;
+  formatTextLength_ = 0;
+  formatPlain_ = true;
+  for (const ShowItem& item : format) {
+    if (item.isNumber()) continue;
+    formatTextLength_ = static_cast<int16_t>(formatTextLength_ + item.textValue().size());
+    formatPlain_ = formatPlain_ && item.isPlain();
   }
   line_ = HeldLine{};
   lineOpen_ = true;
 }
 
-void Console::lineItems(std::size_t count, std::initializer_list<int16_t> values) {
-  for (int16_t value : values) line_.values[line_.slots++] = value;
+// The break test before each of the next `count` items, as showItems makes it.
+void Console::testLineItems(std::size_t count) {
   const volatile std::sig_atomic_t* const flag = breakRequestFlag_;
-  // No break asked for: the break tests between the items find nothing to do.
-  if (flag != nullptr && *flag == 0 && !breakPending_) {
-    line_.items = static_cast<uint8_t>(line_.items + count);
-    return;
-  }
   for (std::size_t i = 0; i < count; ++i) {
     // A frame taken inside the break test writes the items before this one.
     if ((flag == nullptr || *flag != 0) && backend_.takeBreakRequest()) breakPending_ = true;

@@ -111,9 +111,27 @@ class Console {
   ///
   /// `format` holds the line's items, at most kLineSlots of them numbers (made with
   /// ShowItem::slot), and must outlive the console.
-  void beginLine(int16_t row, std::span<const ShowItem> format, Location loc);
+  void beginLine(int16_t row, std::span<const ShowItem> format, Location loc) {
+    if (row < 1 || row > kScreenRows) raiseRunTimeError(errc::kIllegalFunctionCall, loc);
+    // The common case, the same line again: only the new line's state.
+    if (!lineOpen_ && row == heldRow_ && format.data() == heldFormat_.data() &&
+        format.size() == heldFormat_.size()) {
+      line_ = HeldLine{};
+      lineOpen_ = true;
+      return;
+    }
+    beginOtherLine(row, format);
+  }
   /// The next `count` items of the line; `values` fill their number slots in order.
-  void lineItems(std::size_t count, std::initializer_list<int16_t> values);
+  void lineItems(std::size_t count, std::initializer_list<int16_t> values) {
+    for (int16_t value : values) line_.values[line_.slots++] = value;
+    // No break asked for: the break tests between the items find nothing to do.
+    if (breakRequestFlag_ != nullptr && *breakRequestFlag_ == 0 && !breakPending_) {
+      line_.items = static_cast<uint8_t>(line_.items + count);
+      return;
+    }
+    testLineItems(count);
+  }
   void endLine();
   /// Writes the held lines into the cells and passes them to the back-end.
   void showHeld() const {
@@ -137,6 +155,8 @@ class Console {
 
  private:
   void breakTest();
+  void beginOtherLine(int16_t row, std::span<const ShowItem> format);
+  void testLineItems(std::size_t count);
   void fitText(std::size_t length);
   /// Puts ordinary characters (no control codes) at the cursor, a line end after column W.
   void putCharacters(std::string_view chars);

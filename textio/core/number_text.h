@@ -40,14 +40,30 @@ int16_t roundedLeadingNumberOf(std::string_view text, Location loc);
 /// roundedLeadingNumberOf, with one to four digits and nothing else (the values of a call entry)
 /// converted in line.
 inline int16_t roundedLeadingNumber(std::string_view text, Location loc) {
-  if (text.size() - 1 < 4) {
-    int value = 0;
-    bool digits = true;
-    for (const char c : text) {
-      digits = digits && c >= '0' && c <= '9';
-      value = value * 10 + (c - '0');
-    }
-    if (digits) return static_cast<int16_t>(value);
+  unsigned value = 0;
+  unsigned notDigit = 0;  // above 9 when a character is no digit
+  std::size_t i = 0;
+  const auto digit = [&] {
+    const unsigned d = static_cast<unsigned char>(text[i++]) - unsigned{'0'};
+    notDigit |= d > 9 ? 10 : 0;
+    value = value * 10 + d;
+  };
+  switch (text.size()) {
+    case 4:
+      digit();
+      [[fallthrough]];
+    case 3:
+      digit();
+      [[fallthrough]];
+    case 2:
+      digit();
+      [[fallthrough]];
+    case 1:
+      digit();
+      if (notDigit == 0) return static_cast<int16_t>(value);
+      break;
+    default:
+      break;
   }
   return roundedLeadingNumberOf(text, loc);
 }
