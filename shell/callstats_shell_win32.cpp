@@ -12,6 +12,9 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -54,7 +57,7 @@ class StandardHandles : public callstats::ShellOutput {
   void error(std::string_view message) override {
     std::string line = "callstats-shell: ";
     line.append(message);
-    line.append("\r\n");
+    line.push_back('\n');
     writeAll(error_, line);
   }
   bool canClearScreen() const override { return console_; }
@@ -151,6 +154,9 @@ std::vector<std::string> commandLineArguments() {
 }  // namespace
 
 int main() {
+  // The answers to --help and --version as bytes: no line feed becomes CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   const std::vector<std::string> arguments = commandLineArguments();
   const callstats::ArgumentDecision decision = callstats::decideShellArguments(arguments);
   if (decision.action != callstats::ArgumentAction::kRun) {
