@@ -9,11 +9,10 @@
 // TYPE writes the file's code page 437 bytes as they are, as cmd.exe's TYPE does: a console
 // shows them in its code page (437 is the one it has for DOS programs), a file keeps them.
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
-
+// After windows.h, which shellapi.h needs.
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstring>
