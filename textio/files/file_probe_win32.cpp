@@ -41,6 +41,20 @@ DWORD attributesOf(const std::string& path) {
   return GetFileAttributesW(wideFromCp437(path).c_str());
 }
 
+/// Whether `path` begins as a Windows program does ("MZ"). A file that cannot be read is given
+/// the benefit of the doubt.
+bool startableFormat(const std::string& path) {
+  HANDLE file = CreateFileW(wideFromCp437(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  char head[2] = {};
+  DWORD got = 0;
+  const BOOL read = ReadFile(file, head, sizeof head, &got, nullptr);
+  CloseHandle(file);
+  return !read || (got == 2 && head[0] == 'M' && head[1] == 'Z');
+}
+
 bool isFolder(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -111,7 +125,10 @@ OsStatus WindowsFileProbe::probeCreate(const std::string& path) {
 OsStatus WindowsFileProbe::probeStart(const std::string& program) {
   const DWORD attributes = attributesOf(program);
   if (attributes == INVALID_FILE_ATTRIBUTES) return osStatusForWin32Error(GetLastError());
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OsStatus::failure(errc::kAccessRefused);
+  // A folder, or a file of no format Windows starts (CreateProcess: ERROR_BAD_EXE_FORMAT).
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !startableFormat(program)) {
+    return OsStatus::failure(errc::kAccessRefused);
+  }
   return OsStatus::ok();
 }
 

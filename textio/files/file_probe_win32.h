@@ -16,7 +16,7 @@ class WindowsFileProbe : public FileProbe {
   /// resolved), for a file that exists or whose folder exists; empty otherwise.
   std::string realPath(const std::string& path) override;
   OsStatus probeCreate(const std::string& path) override;
-  /// A program Windows starts: a file (not a folder) that exists.
+  /// A program Windows starts: a file (not a folder) that exists and begins as a program does.
   OsStatus probeStart(const std::string& program) override;
 };
 

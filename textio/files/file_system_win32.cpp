@@ -132,8 +132,9 @@ OsStatus WindowsFileSystem::openForReading(const std::string& path, FileHandle& 
   // An empty path is no file in the current folder, as DOS's open says.
   if (path.empty()) return OsStatus::failure(errc::kFileNotFound);
   // A folder cannot be opened without FILE_FLAG_BACKUP_SEMANTICS: access denied, as in DOS.
-  HANDLE file = CreateFileW(wideFromCp437(path).c_str(), GENERIC_READ, kShareAll, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(wideFromCp437(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return lastError();
   size = kUnknownSize;
   if (GetFileType(file) == FILE_TYPE_DISK) {
@@ -200,8 +201,11 @@ OsStatus WindowsFileSystem::read(FileHandle handle, char* buffer, std::size_t ca
   HANDLE file = toWin32Handle(handle);
   DWORD n = 0;
   const DWORD want = capacity > MAXDWORD ? MAXDWORD : static_cast<DWORD>(capacity);
+  SetLastError(ERROR_SUCCESS);
   if (ReadFile(file, buffer, want, &n, nullptr)) {
     got = n;
+    // Ctrl+C during a read of the console ends it with no bytes: a break, not the end of input.
+    if (n == 0 && GetLastError() == ERROR_OPERATION_ABORTED) return OsStatus::interrupted();
     return OsStatus::ok();
   }
   const DWORD error = GetLastError();
