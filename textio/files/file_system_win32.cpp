@@ -66,6 +66,11 @@ bool diskFull(DWORD error) { return error == ERROR_HANDLE_DISK_FULL || error == 
 
 OsStatus lastError() { return osStatusForWin32Error(GetLastError()); }
 
+Win32Calls& realCalls() {
+  static Win32Calls calls;
+  return calls;
+}
+
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 const wchar_t* deviceName(Device device) {
@@ -86,6 +91,40 @@ const wchar_t* deviceName(Device device) {
 }
 
 }  // namespace
+
+Win32Calls::Handle Win32Calls::createFile(const wchar_t* path, uint32_t access, uint32_t share,
+                                          uint32_t disposition, uint32_t flags) {
+  return CreateFileW(path, access, share, nullptr, disposition, flags, nullptr);
+}
+
+bool Win32Calls::readFile(Handle file, void* buffer, uint32_t count, uint32_t& got) {
+  DWORD n = 0;
+  const BOOL done = ReadFile(file, buffer, count, &n, nullptr);
+  got = n;
+  return done != FALSE;
+}
+
+bool Win32Calls::writeFile(Handle file, const void* data, uint32_t count, uint32_t& written) {
+  DWORD n = 0;
+  const BOOL done = WriteFile(file, data, count, &n, nullptr);
+  written = n;
+  return done != FALSE;
+}
+
+bool Win32Calls::closeHandle(Handle file) { return CloseHandle(file) != FALSE; }
+
+uint32_t Win32Calls::fileType(Handle file) { return GetFileType(file); }
+
+bool Win32Calls::fileSize(Handle file, int64_t& size) {
+  LARGE_INTEGER bytes;
+  if (!GetFileSizeEx(file, &bytes)) return false;
+  size = bytes.QuadPart;
+  return true;
+}
+
+uint32_t Win32Calls::fileAttributes(const wchar_t* path) { return GetFileAttributesW(path); }
+
+WindowsFileSystem::WindowsFileSystem() : calls_(realCalls()) {}
 
 OsStatus osStatusForWin32Error(uint32_t error) {
   for (const Win32Error& row : kWin32Errors) {
@@ -132,19 +171,14 @@ OsStatus WindowsFileSystem::openForReading(const std::string& path, FileHandle& 
   // An empty path is no file in the current folder, as DOS's open says.
   if (path.empty()) return OsStatus::failure(errc::kFileNotFound);
   // A folder cannot be opened without FILE_FLAG_BACKUP_SEMANTICS: access denied, as in DOS.
-  HANDLE file =
-      CreateFileW(wideFromCp437(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE file = calls_.createFile(wideFromCp437(path).c_str(), GENERIC_READ, kShareAll,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
   if (file == INVALID_HANDLE_VALUE) return lastError();
   size = kUnknownSize;
-  if (GetFileType(file) == FILE_TYPE_DISK) {
-    LARGE_INTEGER bytes;
-    if (!GetFileSizeEx(file, &bytes)) {
-      const OsStatus status = lastError();
-      CloseHandle(file);
-      return status;
-    }
-    size = bytes.QuadPart;
+  if (calls_.fileType(file) == FILE_TYPE_DISK && !calls_.fileSize(file, size)) {
+    const OsStatus status = lastError();
+    calls_.closeHandle(file);
+    return status;
   }
   handle = toFileHandle(file);
   return OsStatus::ok();
@@ -153,15 +187,15 @@ OsStatus WindowsFileSystem::openForReading(const std::string& path, FileHandle& 
 OsStatus WindowsFileSystem::createForWriting(const std::string& path, FileHandle& handle) {
   if (path.empty()) return OsStatus::failure(errc::kFileNotFound);
   const std::wstring wide = wideFromCp437(path);
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  const DWORD attributes = calls_.fileAttributes(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
         (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
       return OsStatus::failure(errc::kAccessRefused);  // system code 5, access denied
     }
   }
-  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = calls_.createFile(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return lastError();
   handle = toFileHandle(file);
   return OsStatus::ok();
@@ -172,9 +206,8 @@ OsStatus WindowsFileSystem::openDevice(Device device, bool forWriting, FileHandl
   size = kUnknownSize;
   if (device == Device::kKeyboard) {
     if (forWriting) return OsStatus::failure(errc::kAccessRefused);  // system code 5
-    HANDLE input =
-        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE input = calls_.createFile(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0);
     // No console (a service, a task without a window): no keyboard, device fault unknown unit.
     if (input == INVALID_HANDLE_VALUE) return OsStatus::failure(errc::kDeviceIoError);
     handle = toFileHandle(input);
@@ -182,8 +215,8 @@ OsStatus WindowsFileSystem::openDevice(Device device, bool forWriting, FileHandl
   }
   const wchar_t* name = deviceName(device);
   if (name == nullptr) return OsStatus::failure(errc::kInternalError);  // system code 1
-  HANDLE port = CreateFileW(name, forWriting ? GENERIC_WRITE : GENERIC_READ, 0, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
+  HANDLE port =
+      calls_.createFile(name, forWriting ? GENERIC_WRITE : GENERIC_READ, 0, OPEN_EXISTING, 0);
   if (port == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     // A printer or port that the machine does not have: device fault 1, unknown unit.
@@ -199,10 +232,10 @@ OsStatus WindowsFileSystem::openDevice(Device device, bool forWriting, FileHandl
 OsStatus WindowsFileSystem::read(FileHandle handle, char* buffer, std::size_t capacity,
                                  std::size_t& got) {
   HANDLE file = toWin32Handle(handle);
-  DWORD n = 0;
-  const DWORD want = capacity > MAXDWORD ? MAXDWORD : static_cast<DWORD>(capacity);
+  uint32_t n = 0;
+  const uint32_t want = capacity > MAXDWORD ? MAXDWORD : static_cast<uint32_t>(capacity);
   SetLastError(ERROR_SUCCESS);
-  if (ReadFile(file, buffer, want, &n, nullptr)) {
+  if (calls_.readFile(file, buffer, want, n)) {
     got = n;
     // Ctrl+C during a read of the console ends it with no bytes: a break, not the end of input.
     if (n == 0 && GetLastError() == ERROR_OPERATION_ABORTED) return OsStatus::interrupted();
@@ -213,7 +246,7 @@ OsStatus WindowsFileSystem::read(FileHandle handle, char* buffer, std::size_t ca
   // The writer of a pipe has gone: the end of the data.
   if (error == ERROR_BROKEN_PIPE) return OsStatus::ok();
   // Ctrl+C or Ctrl+Break during a read of the console: the file table asks the break check.
-  if (error == ERROR_OPERATION_ABORTED && GetFileType(file) != FILE_TYPE_DISK) {
+  if (error == ERROR_OPERATION_ABORTED && calls_.fileType(file) != FILE_TYPE_DISK) {
     return OsStatus::interrupted();
   }
   return osStatusForWin32Error(error);
@@ -221,9 +254,9 @@ OsStatus WindowsFileSystem::read(FileHandle handle, char* buffer, std::size_t ca
 
 OsStatus WindowsFileSystem::write(FileHandle handle, const char* data, std::size_t length,
                                   std::size_t& taken) {
-  DWORD n = 0;
-  const DWORD give = length > MAXDWORD ? MAXDWORD : static_cast<DWORD>(length);
-  if (WriteFile(toWin32Handle(handle), data, give, &n, nullptr)) {
+  uint32_t n = 0;
+  const uint32_t give = length > MAXDWORD ? MAXDWORD : static_cast<uint32_t>(length);
+  if (calls_.writeFile(toWin32Handle(handle), data, give, n)) {
     taken = n;
     return OsStatus::ok();
   }
@@ -234,7 +267,7 @@ OsStatus WindowsFileSystem::write(FileHandle handle, const char* data, std::size
 }
 
 OsStatus WindowsFileSystem::close(FileHandle handle) {
-  if (CloseHandle(toWin32Handle(handle))) return OsStatus::ok();
+  if (calls_.closeHandle(toWin32Handle(handle))) return OsStatus::ok();
   const DWORD error = GetLastError();
   if (diskFull(error)) return OsStatus::shortWrite();
   return osStatusForWin32Error(error);

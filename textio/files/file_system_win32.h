@@ -24,11 +24,38 @@ std::string resolveWindowsName(std::string_view name);
 /// Win32 calls.
 std::wstring wideFromCp437(std::string_view text);
 
+/// The Win32 calls that WindowsFileSystem makes, one thin wrapper each, so that tests can make
+/// them fail (a full disk, a drive that is not ready, a sharing violation) without a broken
+/// disk. A failing call returns as the real one does and leaves its code for GetLastError. (The
+/// types are Windows' own: a handle is a void*, a DWORD 32 bits.)
+class Win32Calls {
+ public:
+  using Handle = void*;
+  virtual ~Win32Calls() = default;
+  /// CreateFileW with no security attributes and no template.
+  virtual Handle createFile(const wchar_t* path, uint32_t access, uint32_t share,
+                            uint32_t disposition, uint32_t flags);
+  virtual bool readFile(Handle file, void* buffer, uint32_t count, uint32_t& got);
+  virtual bool writeFile(Handle file, const void* data, uint32_t count, uint32_t& written);
+  virtual bool closeHandle(Handle file);
+  /// GetFileType.
+  virtual uint32_t fileType(Handle file);
+  /// GetFileSizeEx.
+  virtual bool fileSize(Handle file, int64_t& size);
+  /// GetFileAttributesW.
+  virtual uint32_t fileAttributes(const wchar_t* path);
+};
+
 /// The real file services over Win32 handles, always in binary: nothing is translated. A file
 /// is opened with every kind of sharing, so that the board's software may go on writing its log
 /// and a report may be read while it is written.
 class WindowsFileSystem : public FileSystem {
  public:
+  /// The file services over the real Win32 calls.
+  WindowsFileSystem();
+  /// The file services over `calls` (tests).
+  explicit WindowsFileSystem(Win32Calls& calls) : calls_(calls) {}
+
   std::string resolveName(std::string_view name) override;
   OsStatus openForReading(const std::string& path, FileHandle& handle, int64_t& size) override;
   /// A file with the read-only attribute is refused (75) before it is emptied.
@@ -40,6 +67,9 @@ class WindowsFileSystem : public FileSystem {
   OsStatus write(FileHandle handle, const char* data, std::size_t length,
                  std::size_t& taken) override;
   OsStatus close(FileHandle handle) override;
+
+ private:
+  Win32Calls& calls_;
 };
 
 }  // namespace callstats

@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,136 @@ TEST_F(WindowsFileTest, Devices) {
     EXPECT_TRUE(seen == ErrorSeen{} || seen == (ErrorSeen{errc::kDeviceIoError, loc::kSysopOpen}))
         << name << ": " << seen.code;
   }
+}
+
+// ---- Win32 calls that fail ----
+
+// Real Win32 calls, except that the next calls of each kind fail with the queued codes (0 lets a
+// call through).
+class FailingCalls : public Win32Calls {
+ public:
+  std::deque<uint32_t> createErrors, readErrors, writeErrors, closeErrors, sizeErrors;
+  std::deque<uint32_t> writeLimits;  // the most bytes the next writes take
+  bool readsAreAborted = false;      // a read gives no bytes, as Ctrl+C ends a console read
+  int closes = 0;
+
+  Handle createFile(const wchar_t* path, uint32_t access, uint32_t share, uint32_t disposition,
+                    uint32_t flags) override {
+    if (failNext(createErrors)) return INVALID_HANDLE_VALUE;
+    return Win32Calls::createFile(path, access, share, disposition, flags);
+  }
+  bool readFile(Handle file, void* buffer, uint32_t count, uint32_t& got) override {
+    if (readsAreAborted) {
+      readsAreAborted = false;
+      got = 0;
+      SetLastError(ERROR_OPERATION_ABORTED);
+      return true;
+    }
+    if (failNext(readErrors)) return false;
+    return Win32Calls::readFile(file, buffer, count, got);
+  }
+  bool writeFile(Handle file, const void* data, uint32_t count, uint32_t& written) override {
+    if (failNext(writeErrors)) return false;
+    if (!writeLimits.empty()) {
+      count = std::min(count, writeLimits.front());
+      writeLimits.pop_front();
+    }
+    return Win32Calls::writeFile(file, data, count, written);
+  }
+  // The handle is closed first, as Windows closes it whatever it reports.
+  bool closeHandle(Handle file) override {
+    ++closes;
+    const bool closed = Win32Calls::closeHandle(file);
+    if (failNext(closeErrors)) return false;
+    return closed;
+  }
+  bool fileSize(Handle file, int64_t& size) override {
+    if (failNext(sizeErrors)) return false;
+    return Win32Calls::fileSize(file, size);
+  }
+
+ private:
+  static bool failNext(std::deque<uint32_t>& errors) {
+    if (errors.empty()) return false;
+    const uint32_t error = errors.front();
+    errors.pop_front();
+    if (error == 0) return false;
+    SetLastError(error);
+    return true;
+  }
+};
+
+class Win32CallsTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  FailingCalls calls;
+  WindowsFileSystem fileSystem{calls};
+  FileTable files{fileSystem};
+};
+
+// The codes of a disk that fails reach the run as DOS's device faults gave them, at the
+// operation that met them.
+TEST_F(Win32CallsTest, DiskFaultsAtEveryStepAreTheirErrors) {
+  writeBytes("CALLERS.LOG", "abc\r\n");
+  calls.createErrors = {ERROR_NOT_READY};
+  EXPECT_EQ(errorOf([&] { files.openInput(kFile, "CALLERS.LOG", loc::kLogOpen); }),
+            (ErrorSeen{errc::kDiskNotReady, loc::kLogOpen}));
+  calls.createErrors = {ERROR_SHARING_VIOLATION};
+  EXPECT_EQ(errorOf([&] { files.openInput(kFile, "CALLERS.LOG", loc::kLogOpen); }),
+            (ErrorSeen{errc::kAccessRefused, loc::kLogOpen}));
+  calls.sizeErrors = {ERROR_GEN_FAILURE};
+  EXPECT_EQ(errorOf([&] { files.openInput(kFile, "CALLERS.LOG", loc::kLogOpen); }),
+            (ErrorSeen{errc::kDeviceIoError, loc::kLogOpen}));
+  EXPECT_EQ(calls.closes, 1);  // the handle of the failed open is closed again
+  calls.readErrors = {0, ERROR_CRC};
+  files.openInput(kFile, "CALLERS.LOG", loc::kLogOpen);  // the first block is read at the open
+  files.closeFile(kFile);
+  calls.readErrors = {ERROR_CRC};
+  EXPECT_EQ(errorOf([&] { files.openInput(kFile, "CALLERS.LOG", loc::kLogOpen); }),
+            (ErrorSeen{errc::kDiskMediaError, loc::kLogOpen}));
+  calls.createErrors = {ERROR_WRITE_PROTECT};
+  EXPECT_EQ(errorOf([&] { files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen); }),
+            (ErrorSeen{errc::kDiskWriteProtected, loc::kSysopOpen}));
+  calls.createErrors = {ERROR_OUT_OF_PAPER};
+  EXPECT_EQ(errorOf([&] { files.openOutput(kFile, "LPT1:", loc::kBulletinOpen); }),
+            (ErrorSeen{errc::kOutOfPaper, loc::kBulletinOpen}));
+}
+
+// A disk that takes less than it was given, or says it is full, at a write or at the close of
+// a report: 61, with what was taken before kept.
+TEST_F(Win32CallsTest, AFullDiskIsError61) {
+  files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);
+  files.writeText(kFile, "kept", loc::kSysopNode1Label);
+  calls.writeLimits = {2};
+  EXPECT_EQ(errorOf([&] { files.writeText(kFile, "half", loc::kSysopNode2Label); }),
+            (ErrorSeen{errc::kDiskFull, loc::kSysopNode2Label}));
+  for (const uint32_t full : {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL}) {
+    calls.writeErrors = {full};
+    EXPECT_EQ(errorOf([&] { files.endLine(kFile, loc::kSysopNode1Label); }),
+              (ErrorSeen{errc::kDiskFull, loc::kSysopNode1Label}))
+        << full;
+  }
+  calls.closeErrors = {ERROR_DISK_FULL};
+  EXPECT_EQ(errorOf([&] { files.closeFile(kFile, loc::kSysopClose); }),
+            (ErrorSeen{errc::kDiskFull, loc::kSysopClose}));
+  EXPECT_EQ(readBytes("SYSOP.RPT"), "keptha");
+  files.openOutput(kFile, "SYSOP.RPT", loc::kSysopOpen);  // the number is free again
+  files.closeFile(kFile);
+}
+
+// Ctrl+C ends a read of the console with no bytes: the file table asks its break check, which
+// ends the run, instead of taking it for the end of the input.
+TEST_F(Win32CallsTest, AReadThatCtrlCEndsIsABreak) {
+  writeBytes("TYPED", "first\r\n");
+  calls.readsAreAborted = true;
+  files.setBreakCheck([] { throw std::runtime_error("break"); });
+  EXPECT_THROW(files.openInput(kFile, "TYPED", loc::kLogOpen), std::runtime_error);
+  int checks = 0;
+  files.setBreakCheck([&checks] { ++checks; });  // no break pending: the read is made again
+  calls.readsAreAborted = true;
+  files.openInput(kFile, "TYPED", loc::kLogOpen);
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(files.readTextField(kFile, loc::kLogRead), "first");
 }
 
 }  // namespace
