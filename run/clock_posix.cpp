@@ -1,6 +1,6 @@
-#include "run/clock_posix.h"
-
 #include <ctime>
+
+#include "run/clock.h"
 
 namespace callstats {
 

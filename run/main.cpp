@@ -1,20 +1,28 @@
-// The callstats program: the POSIX pieces wired to the portable program.
+// The callstats program: the operating system's pieces (textio/platform.h) wired to the
+// portable program.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cstdio>
 #include <string>
 
 #include "run/board_check.h"
-#include "run/clock_posix.h"
+#include "run/clock.h"
 #include "run/error_hint.h"
 #include "run/program.h"
-#include "run/standard_error_posix.h"
+#include "run/standard_error.h"
 #include "run/usage.h"
-#include "textio/console/process_posix.h"
-#include "textio/console/terminal_posix.h"
 #include "textio/core/program_arguments.h"
-#include "textio/files/file_probe_posix.h"
-#include "textio/files/file_system_posix.h"
+#include "textio/platform.h"
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Bytes as they are on Windows too: no line feed of an answer or the check becomes CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   // The command line is decided before the terminal or any file is touched: --help, --version
   // and a refused argument read, write and show nothing but their answer.
   const callstats::ArgumentDecision decision =
@@ -35,8 +43,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  callstats::PosixFileSystem fileSystem;
-  callstats::PosixFileProbe probe;
+  callstats::PlatformFileSystem fileSystem;
+  callstats::PlatformFileProbe probe;
   if (decision.action == callstats::ArgumentAction::kCheck) {
     callstats::BoardCheckServices services{fileSystem, probe, callstats::processEnvironment()};
     const callstats::BoardCheckResult result = callstats::checkBoard(services);
@@ -48,8 +56,8 @@ int main(int argc, char** argv) {
   std::string hint;
   int status;
   {
-    callstats::PosixScreen screen;
-    callstats::PosixProcessLauncher launcher;
+    callstats::PlatformScreen screen;
+    callstats::PlatformProcessLauncher launcher;
     callstats::RunMemory memory;
     callstats::ProgramServices services{fileSystem,
                                         memory,

@@ -1,9 +1,9 @@
-#include "run/standard_error_posix.h"
-
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+
+#include "run/standard_error.h"
 
 namespace callstats {
 

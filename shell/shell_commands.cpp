@@ -29,7 +29,8 @@ ShellResult typeFile(std::string_view name, FileSystem& files, ShellOutput& outp
     return ShellResult::kFailed;
   }
   ShellResult result = ShellResult::kDone;
-  const GlyphSet& glyphs = output.typedGlyphs();
+  const bool asIs = output.typesBytesAsIs();
+  const GlyphSet& glyphs = asIs ? GlyphSet::utf8() : output.typedGlyphs();
   std::array<char, 64 * 1024> buffer;
   std::string converted;
   for (;;) {
@@ -42,9 +43,13 @@ ShellResult typeFile(std::string_view name, FileSystem& files, ShellOutput& outp
     if (got == 0) break;
     std::string_view bytes(buffer.data(), got);
     const std::size_t end = bytes.find(kEndOfData);
-    converted.clear();
-    appendTypedText(converted, bytes.substr(0, end), glyphs);
-    output.out(converted);
+    if (asIs) {
+      output.out(bytes.substr(0, end));
+    } else {
+      converted.clear();
+      appendTypedText(converted, bytes.substr(0, end), glyphs);
+      output.out(converted);
+    }
     if (end != std::string_view::npos) break;
   }
   files.close(handle);
@@ -52,6 +57,8 @@ ShellResult typeFile(std::string_view name, FileSystem& files, ShellOutput& outp
 }
 
 }  // namespace
+
+void ShellOutput::clearScreen() { out(kClearTerminal); }
 
 void appendTypedText(std::string& out, std::string_view bytes, const GlyphSet& glyphs) {
   std::size_t start = 0;
@@ -75,7 +82,7 @@ ShellResult runShellCommand(std::string_view line, FileSystem& files, ShellOutpu
 
   if (verb.empty()) return ShellResult::kDone;
   if (equalIgnoringAsciiCase(verb, "CLS") && restBlank) {
-    if (output.canClearScreen()) output.out(kClearTerminal);
+    if (output.canClearScreen()) output.clearScreen();
     return ShellResult::kDone;
   }
   if (equalIgnoringAsciiCase(verb, "EXIT") && restBlank) return ShellResult::kExit;

@@ -22,6 +22,11 @@ class ShellOutput {
   virtual bool canClearScreen() const = 0;
   /// The glyphs TYPE writes: the terminal's own character set on a terminal, UTF-8 in a log.
   virtual const GlyphSet& typedGlyphs() = 0;
+  /// Whether TYPE writes the file's code page 437 bytes as they are instead (a Windows console
+  /// shows them itself, and a file keeps them); typedGlyphs is not asked then.
+  virtual bool typesBytesAsIs() const { return false; }
+  /// Clears the screen, when canClearScreen says it can: by default with the VT sequences.
+  virtual void clearScreen();
 };
 
 enum class ShellResult { kDone, kFailed, kExit };

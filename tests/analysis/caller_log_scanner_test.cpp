@@ -10,7 +10,7 @@
 #include "testsupport/fake_file_system.h"
 #include "textio/core/locations.h"
 #include "textio/core/number_text.h"
-#include "textio/files/file_system_posix.h"
+#include "textio/platform.h"
 
 namespace callstats {
 namespace {
@@ -52,7 +52,7 @@ class ScanTest : public ::testing::Test {
   std::string row(int16_t r) const { return std::string(console.rowText(r)); }
 
   testing::ScratchDir dir;
-  PosixFileSystem fileSystem;
+  PlatformFileSystem fileSystem;
   FileTable files;
   NullScreenBackend screen;
   Console console;

@@ -11,8 +11,8 @@
 #include "analysis/call_tally.h"
 #include "support/scratch_dir.h"
 #include "textio/core/locations.h"
-#include "textio/files/file_system_posix.h"
 #include "textio/files/file_table.h"
+#include "textio/platform.h"
 
 namespace callstats::testing {
 
@@ -60,7 +60,7 @@ class ReportTest : public ::testing::Test {
   ReportTest() : files(fileSystem) {}
 
   ScratchDir dir;
-  PosixFileSystem fileSystem;
+  PlatformFileSystem fileSystem;
   FileTable files;
 };
 

@@ -4,7 +4,7 @@
 
 #include "support/scratch_dir.h"
 #include "textio/core/locations.h"
-#include "textio/files/file_system_posix.h"
+#include "textio/platform.h"
 
 namespace callstats {
 namespace {
@@ -60,7 +60,7 @@ TEST(RunConfigTest, SettingsFollowTheFieldRules) {
     SCOPED_TRACE(c.name);
     testing::ScratchDir dir;
     testing::writeBytes("CALLPLOT.CFG", c.bytes);
-    PosixFileSystem fileSystem;
+    PlatformFileSystem fileSystem;
     FileTable files(fileSystem);
     RunConfig config;
     EXPECT_EQ(errorOf([&] { config = readRunConfig(files); }), c.error);
@@ -76,7 +76,7 @@ TEST(RunConfigTest, SettingsFollowTheFieldRules) {
 
 TEST(RunConfigTest, MissingFileIsFileNotFound) {
   testing::ScratchDir dir;
-  PosixFileSystem fileSystem;
+  PlatformFileSystem fileSystem;
   FileTable files(fileSystem);
   EXPECT_EQ(errorOf([&] { readRunConfig(files); }),
             (ErrorSeen{errc::kFileNotFound, loc::kConfigOpen}));

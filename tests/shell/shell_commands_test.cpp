@@ -71,6 +71,23 @@ TEST(ShellTypeTest, TypeWritesInTheOutputsGlyphSetUpToByte26) {
   EXPECT_EQ(missing.glyphRequests, 0);
 }
 
+// A Windows console shows code page 437 itself: TYPE then writes the file's bytes up to byte 26
+// untouched (CR LF included) and asks for no glyphs.
+TEST(ShellTypeTest, BytesAsIsWhereTheOutputShowsCodePage437) {
+  class BytesOutput : public CapturedOutput {
+   public:
+    BytesOutput() : CapturedOutput(GlyphSet::utf8(), true) {}
+    bool typesBytesAsIs() const override { return true; }
+  };
+  testing::FakeFileSystem files;
+  files.files["BULLETIN.TXT"] = std::string("\xDB\xB1\x01 Caf\x82\r\n\x00\x1A\xDBhidden", 18);
+  files.readChunk = 4;
+  BytesOutput output;
+  EXPECT_EQ(runShellCommand("TYPE BULLETIN.TXT", files, output), ShellResult::kDone);
+  EXPECT_EQ(output.bytes, std::string("\xDB\xB1\x01 Caf\x82\r\n\x00", 11));
+  EXPECT_EQ(output.glyphRequests, 0);
+}
+
 TEST(ShellClsTest, ClearsOnlyWhereTheScreenCanBeCleared) {
   testing::FakeFileSystem files;
   for (const bool clears : {true, false}) {
@@ -79,6 +96,18 @@ TEST(ShellClsTest, ClearsOnlyWhereTheScreenCanBeCleared) {
     EXPECT_EQ(output.bytes, clears ? "\x1b[H\x1b[2J" : "");
     EXPECT_EQ(output.glyphRequests, 0);
   }
+
+  // An output with a clearing of its own (a Windows console) uses it instead of the sequences.
+  class OwnClear : public CapturedOutput {
+   public:
+    OwnClear() : CapturedOutput(GlyphSet::utf8(), true) {}
+    void clearScreen() override { ++clears; }
+    int clears = 0;
+  };
+  OwnClear own;
+  EXPECT_EQ(runShellCommand("CLS", files, own), ShellResult::kDone);
+  EXPECT_EQ(own.clears, 1);
+  EXPECT_EQ(own.bytes, "");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using Location = uint16_t;
 /// the order of their numbers, with the meaning as the README's error table and the manual page
 /// give it. The constants of errc and kErrorCodes are made from this one list. (The DOS device
 /// faults behind 27 out of paper, 71 disk not ready and 72 disk media error have no Linux
-/// counterpart, so those codes are not among them.)
+/// counterpart; Windows gives them with the same numbers as DOS, so only there are they met.)
 #define CALLSTATS_ERROR_CODES(X)                       \
   X(5, kIllegalFunctionCall, "illegal function call")  \
   X(6, kOverflow, "overflow")                          \
@@ -26,6 +26,7 @@ using Location = uint16_t;
   X(11, kDivisionByZero, "division by zero")           \
   X(14, kOutOfStringSpace, "out of string space")      \
   X(15, kStringTooLong, "string too long")             \
+  X(27, kOutOfPaper, "out of paper")                   \
   X(51, kInternalError, "internal error")              \
   X(53, kFileNotFound, "file not found")               \
   X(54, kBadFileMode, "bad file mode")                 \
@@ -36,6 +37,8 @@ using Location = uint16_t;
   X(64, kBadFileName, "bad file name")                 \
   X(67, kTooManyFiles, "too many files")               \
   X(70, kDiskWriteProtected, "disk write-protected")   \
+  X(71, kDiskNotReady, "disk not ready")               \
+  X(72, kDiskMediaError, "disk media error")           \
   X(74, kNotSameDisk, "not the same disk")             \
   X(75, kAccessRefused, "path or file access refused") \
   X(76, kPathNotFound, "path not found")
