@@ -17,6 +17,19 @@ namespace callstats {
 namespace {
 
 constexpr int16_t kMaxCount = 32767;
+
+// How the system writes a path: on Windows a path from the root may begin with a drive ("C:\")
+// and the folders are separated by "\".
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+bool fromTheRoot(const std::string& path) {
+  return (!path.empty() && (path.front() == '\\' || path.front() == '/')) ||
+         (path.size() >= 2 && path[1] == ':');
+}
+#else
+constexpr char kSeparator = '/';
+bool fromTheRoot(const std::string& path) { return !path.empty() && path.front() == '/'; }
+#endif
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 /// "error 62 at 41 (read a field of the caller log: input past end)".
@@ -67,8 +80,10 @@ class Check {
   /// A resolved path as this disk has it: absolute, and where its links lead when elsewhere.
   std::string onDisk(const std::string& path) {
     std::string absolute = path;
-    if (path.empty() || path.front() != '/') {
-      absolute = folder_ + (folder_ == "/" ? "" : "/") + path;
+    if (!fromTheRoot(path)) {
+      absolute = folder_;
+      if (absolute.empty() || absolute.back() != kSeparator) absolute.push_back(kSeparator);
+      absolute += path;
     }
     std::string text = shownPath(absolute);
     const std::string real = services_.probe.realPath(path);

@@ -1,5 +1,10 @@
 // The callstats program: the operating system's pieces (textio/platform.h) wired to the
 // portable program.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cstdio>
 #include <string>
 
@@ -13,6 +18,11 @@
 #include "textio/platform.h"
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Bytes as they are on Windows too: no line feed of an answer or the check becomes CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   // The command line is decided before the terminal or any file is touched: --help, --version
   // and a refused argument read, write and show nothing but their answer.
   const callstats::ArgumentDecision decision =

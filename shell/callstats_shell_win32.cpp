@@ -9,7 +9,9 @@
 // TYPE writes the file's code page 437 bytes as they are, as cmd.exe's TYPE does: a console
 // shows them in its code page (437 is the one it has for DOS programs), a file keeps them.
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which shellapi.h needs.
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -54,7 +56,7 @@ class StandardHandles : public callstats::ShellOutput {
   void error(std::string_view message) override {
     std::string line = "callstats-shell: ";
     line.append(message);
-    line.append("\r\n");
+    line.push_back('\n');
     writeAll(error_, line);
   }
   bool canClearScreen() const override { return console_; }
@@ -151,6 +153,9 @@ std::vector<std::string> commandLineArguments() {
 }  // namespace
 
 int main() {
+  // The answers to --help and --version as bytes: no line feed becomes CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   const std::vector<std::string> arguments = commandLineArguments();
   const callstats::ArgumentDecision decision = callstats::decideShellArguments(arguments);
   if (decision.action != callstats::ArgumentAction::kRun) {

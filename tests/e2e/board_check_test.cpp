@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -39,8 +40,20 @@ std::map<std::string, std::string> contentsOf(const fsys::path& dir) {
 class BoardCheckTest : public ::testing::Test, public JobFixture {
  protected:
   std::string boardPath() const { return fsys::canonical(board()).string(); }
-  /// `text` with {board} standing for the board's folder.
+  /// `text` with {board} standing for the board's folder (on Windows, on a line that names it,
+  /// with the separators written as Windows writes them, "\\").
   std::string withBoard(std::string text) const {
+#ifdef _WIN32
+    for (std::size_t line = 0; line < text.size();) {
+      std::size_t end = text.find('\n', line);
+      if (end == std::string::npos) end = text.size();
+      if (text.substr(line, end - line).find("{board}") != std::string::npos) {
+        std::replace(text.begin() + static_cast<std::ptrdiff_t>(line),
+                     text.begin() + static_cast<std::ptrdiff_t>(end), '/', '\\');
+      }
+      line = end + 1;
+    }
+#endif
     for (std::size_t at; (at = text.find("{board}")) != std::string::npos;) {
       text.replace(at, 7, boardPath());
     }
@@ -224,6 +237,9 @@ TEST_F(BoardCheckTest, CheckWarnsAboutTheSlipsOfAnEditor) {
 }
 
 TEST_F(BoardCheckTest, CheckDoesNotWaitOnALogThatWouldMakeItWait) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFO in its file system";
+#else
   write("CALLPLOT.CFG", "N\r\nLOG.FIFO\r\n2\r\nBULLETIN.TXT\r\n");
   ASSERT_EQ(::mkfifo(file("LOG.FIFO").c_str(), 0600), 0);
   const JobRun fifo = run("", "--check");
@@ -237,6 +253,7 @@ TEST_F(BoardCheckTest, CheckDoesNotWaitOnALogThatWouldMakeItWait) {
   EXPECT_EQ(keyboard.status, 0);
   EXPECT_NE(keyboard.out.find("\ncaller log: standard input (KYBD:), not read by the check\n"),
             std::string::npos);
+#endif
 }
 
 }  // namespace

@@ -134,6 +134,7 @@ TEST_F(JobRunTest, ConfigurationQuirks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    testing::makeRemovable(board());
     std::filesystem::remove_all(board());
     std::filesystem::create_directories(board());
     write("CALLPLOT.CFG", c.config);
@@ -158,6 +159,9 @@ TEST_F(JobRunTest, ConfigurationQuirks) {
 // A configuration written for DOS names its files on drive C:. A symbolic link named C: in the
 // board's folder, pointing at the folder that DOSBox mounts as C:, makes it work unchanged.
 TEST_F(JobRunTest, DriveLetterThroughASymbolicLinkInTheBoardsFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows C: is the drive itself: no folder can be named C:";
+#endif
   const std::filesystem::path driveC = board().parent_path() / "dosbox-c";
   std::filesystem::create_directories(driveC / "BBS");
   testing::writeBytes(driveC / "BBS" / "CALLERS.LOG", kRoadLog);
@@ -245,6 +249,7 @@ TEST_F(JobRunTest, ErrorsEndTheRunWithTheirCodeAsExitStatus) {
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
+    testing::makeRemovable(board());
     std::filesystem::remove_all(board());
     std::filesystem::create_directories(board());
     c.prepare(*this);

@@ -1,8 +1,13 @@
 // Shared set-up of the end-to-end tests of the job: a board folder, a recording COMSPEC, a run.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -22,21 +27,85 @@ struct JobRun {
   std::vector<std::vector<std::string>> commands;
 };
 
-/// A scratch folder with a board folder in it, and a COMSPEC script that records its arguments,
-/// one per line, and does nothing else (so it never clears the screen).
+#ifdef _WIN32
+/// Runs `commandLine` in `folder` with `environment` (NAME=value entries), standard input NUL and
+/// standard output and error into the two files; its exit status, -1 when it did not start.
+inline int runWindowsProgram(const std::string& commandLine, const std::filesystem::path& folder,
+                             const std::vector<std::string>& environment,
+                             const std::filesystem::path& out, const std::filesystem::path& err) {
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const auto open = [&](const std::wstring& path, DWORD access, DWORD disposition) {
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = open(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  startup.hStdOutput = open(out.wstring(), GENERIC_WRITE, CREATE_ALWAYS);
+  startup.hStdError = open(err.wstring(), GENERIC_WRITE, CREATE_ALWAYS);
+  std::wstring block;
+  for (const std::string& entry : environment) {
+    block += std::filesystem::path(entry).wstring();
+    block.push_back(L'\0');
+  }
+  block.push_back(L'\0');
+  std::wstring line = std::filesystem::path(commandLine).wstring();
+  PROCESS_INFORMATION child{};
+  DWORD status = static_cast<DWORD>(-1);
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                     block.data(), folder.wstring().c_str(), &startup, &child)) {
+    WaitForSingleObject(child.hProcess, INFINITE);
+    GetExitCodeProcess(child.hProcess, &status);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+  }
+  CloseHandle(startup.hStdInput);
+  CloseHandle(startup.hStdOutput);
+  CloseHandle(startup.hStdError);
+  return static_cast<int>(status);
+}
+
+/// This program's environment without its COMSPEC entry (in any case), then `comspec` unless
+/// it is "-".
+inline std::vector<std::string> environmentWithComspec(const std::string& comspec) {
+  std::vector<std::string> entries;
+  wchar_t* block = GetEnvironmentStringsW();
+  for (const wchar_t* entry = block; entry != nullptr && *entry != L'\0';
+       entry += wcslen(entry) + 1) {
+    std::string text = std::filesystem::path(entry).string();
+    if (_strnicmp(text.c_str(), "COMSPEC=", 8) != 0) entries.push_back(text);
+  }
+  FreeEnvironmentStringsW(block);
+  if (comspec != "-") entries.push_back("COMSPEC=" + comspec);
+  return entries;
+}
+#endif
+
+/// A scratch folder with a board folder in it, and a COMSPEC that records its arguments, one per
+/// line, and does nothing else (so it never clears the screen): a shell script, or on Windows a
+/// copy of the tests' recording program.
 class JobFixture {
  public:
   JobFixture() {
     std::filesystem::create_directories(board());
+#ifdef _WIN32
+    std::filesystem::copy_file(CALLSTATS_RECORDER_PROGRAM, recorder());
+#else
     writeBytes(recorder(),
                "#!/bin/sh\n"
                "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo '--end--'; } >> '" +
                    (dir_.path() / "commands.txt").string() + "'\n");
     std::filesystem::permissions(recorder(), std::filesystem::perms::owner_all);
+#endif
   }
 
   std::filesystem::path board() const { return dir_.path() / "board"; }
+#ifdef _WIN32
+  std::filesystem::path recorder() const { return dir_.path() / "record.exe"; }
+#else
   std::filesystem::path recorder() const { return dir_.path() / "record.sh"; }
+#endif
   std::filesystem::path file(const std::string& name) const { return board() / name; }
 
   void write(const std::string& name, std::string_view bytes) const {
@@ -55,14 +124,23 @@ class JobFixture {
     const std::filesystem::path out = dir_.path() / "stdout.txt";
     const std::filesystem::path err = dir_.path() / "stderr.txt";
     std::filesystem::remove(dir_.path() / "commands.txt");
+    JobRun result;
+#ifdef _WIN32
+    // The shell words' single quotes become the double quotes of a Windows command line (no
+    // word of the tests holds a quote of its own).
+    std::string commandLine = "\"";
+    commandLine.append(CALLSTATS_BINARY).append("\" ").append(arguments);
+    std::replace(commandLine.begin(), commandLine.end(), '\'', '"');
+    result.status = runWindowsProgram(commandLine, from, environmentWithComspec(comspec), out, err);
+#else
     const std::string environment =
         comspec == "-" ? "env -u COMSPEC " : "env COMSPEC='" + comspec + "' ";
     const std::string command = "cd '" + from.string() + "' && " + environment + "'" +
                                 CALLSTATS_BINARY + "' " + arguments + " > '" + out.string() +
                                 "' 2> '" + err.string() + "' < /dev/null";
     const int wait = std::system(command.c_str());
-    JobRun result;
     result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+#endif
     result.out = readBytes(out);
     result.err = readBytes(err);
     std::vector<std::string> args;

@@ -1,7 +1,9 @@
 // The built program with the output options, the extra logs and --no-local, on a table of
 // boards: each file checked for the property it promises, against the bulletin and SYSOP.RPT.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -48,7 +50,7 @@ std::string outputOf(const std::string& command) {
   return out;
 }
 
-bool haveCommand(const std::string& name) {
+[[maybe_unused]] bool haveCommand(const std::string& name) {
   return std::system(("command -v " + name + " > /dev/null 2>&1").c_str()) == 0;
 }
 
@@ -86,8 +88,16 @@ std::vector<Board> boards() {
 
 // The facts format_checks.py gives for a JSON file, by their first word (and second for the
 // tables: "slot 3", "node 1", "speed 2400").
+// A Windows program cannot start the build machine's python3: there are no facts to look at.
+#ifdef _WIN32
+constexpr bool kJsonFactsReadable = false;
+#else
+constexpr bool kJsonFactsReadable = true;
+#endif
+
 std::map<std::string, std::string> jsonFacts(const std::filesystem::path& file) {
   std::map<std::string, std::string> facts;
+  if (!kJsonFactsReadable) return facts;
   std::istringstream lines(outputOf("python3 '" + kChecks + "' json '" + file.string() + "'"));
   for (std::string line; std::getline(lines, line);) {
     std::istringstream words(line);
@@ -105,7 +115,7 @@ std::map<std::string, std::string> jsonFacts(const std::filesystem::path& file) 
 }
 
 // The number behind `label` in `line`.
-std::string countAfter(const std::string& line, const std::string& label) {
+[[maybe_unused]] std::string countAfter(const std::string& line, const std::string& label) {
   const std::size_t at = line.find(label);
   if (at == std::string::npos) return "missing";
   std::istringstream rest(line.substr(at + label.size()));
@@ -124,6 +134,10 @@ class OutputOptionsTest : public ::testing::Test, public JobFixture {
 };
 
 TEST_F(OutputOptionsTest, EachFormKeepsItsPromiseOnEveryBoard) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the files are checked by the build machine's python3, iconv and "
+                  "rsvg-convert, which a Windows program cannot start";
+#else
   for (const Board& board : boards()) {
     SCOPED_TRACE(board.name);
     const JobRun run = runBoard(board, kAllOutputs);
@@ -230,6 +244,7 @@ TEST_F(OutputOptionsTest, EachFormKeepsItsPromiseOnEveryBoard) {
       }
     }
   }
+#endif
 }
 
 // The reports and every form of a run, for comparing two runs.
@@ -260,7 +275,9 @@ TEST_F(OutputOptionsTest, TwoLogsCountAsTheirConcatenation) {
     const JobRun run = this->run("", kAllOutputs + " --log NODE2.LOG");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(countsOf(*this), whole);
-    EXPECT_EQ(jsonFacts(file("TALLY.JSN"))["logs"], "CALLERS.LOG|NODE2.LOG");
+    if (kJsonFactsReadable) {
+      EXPECT_EQ(jsonFacts(file("TALLY.JSN"))["logs"], "CALLERS.LOG|NODE2.LOG");
+    }
     // Row 1 names the log read last, the longer name before it blanked.
     EXPECT_TRUE(run.out.starts_with("Processing NODE2.LOG\n")) << run.out;
   }
@@ -308,7 +325,9 @@ TEST_F(OutputOptionsTest, NoLocalCountsTheLogWithoutItsLocalCalls) {
     auto expected = countsOf(*this);
     ASSERT_EQ(runBoard(board, kAllOutputs + " --no-local").status, 0);
     auto counted = countsOf(*this);
-    EXPECT_EQ(counted["json speed 0"], "0");
+    if (kJsonFactsReadable) {
+      EXPECT_EQ(counted["json speed 0"], "0");
+    }
     EXPECT_EQ(counted["json localCallsLeftOut"], expected["json localCallsLeftOut"]);
     EXPECT_EQ(counted, expected);
   }

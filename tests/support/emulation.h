@@ -2,7 +2,9 @@
 // cross build, CALLSTATS_EMULATED). A test skips on these only under emulation.
 #pragma once
 
+#ifndef _WIN32
 #include <iconv.h>
+#endif
 
 #include <clocale>
 #include <string>
@@ -16,6 +18,7 @@ inline constexpr bool kEmulated = CALLSTATS_EMULATED != 0;
 /// an interpreter that cannot be started looks started (its child ends with status 127).
 inline constexpr bool kSpawnFailuresUnseen = kEmulated;
 
+#ifndef _WIN32
 /// The target's C library finds no character-set converters: a cross sysroot holds none of the
 /// target's gconv modules, so iconv knows only its built-in sets (UTF-8, ASCII).
 inline bool withoutConverters() {
@@ -29,6 +32,7 @@ inline bool withoutConverters() {
 /// The reason a test gives when it skips for withoutConverters.
 inline constexpr const char* kNoConverters =
     "the emulated target's C library has no gconv modules here (iconv knows only UTF-8, ASCII)";
+#endif
 
 /// Under emulation, the target's C library cannot load the host's compiled locale `name`: the
 /// files are in the host's byte order (little-endian), which a big-endian target cannot read.

@@ -13,6 +13,21 @@
 
 namespace callstats::testing {
 
+/// On Windows a read-only file cannot be removed: every file under `path` is made writable
+/// first. (Nothing to do elsewhere, where the folder's permissions decide.)
+inline void makeRemovable(const std::filesystem::path& path) {
+#ifdef _WIN32
+  std::error_code ignored;
+  for (auto it = std::filesystem::recursive_directory_iterator(path, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+#else
+  (void)path;
+#endif
+}
+
 class ScratchDir {
  public:
   ScratchDir() : previous_(std::filesystem::current_path()) {
@@ -27,6 +42,7 @@ class ScratchDir {
     std::filesystem::current_path(previous_, ignored);
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
+    makeRemovable(path_);
     std::filesystem::remove_all(path_, ignored);
   }
   ScratchDir(const ScratchDir&) = delete;

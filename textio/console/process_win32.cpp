@@ -99,7 +99,13 @@ OsStatus WindowsProcessLauncher::runAndWait(const std::string& program,
   // inheritable (and all are closed when a command runs).
   if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                       CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &child)) {
-    return osStatusForStartError(GetLastError());
+    const DWORD error = GetLastError();
+    // A folder is no program: access denied, whatever code this Windows gives for it.
+    const DWORD attributes = GetFileAttributesW(application.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return OsStatus::failure(errc::kAccessRefused);
+    }
+    return osStatusForStartError(error);
   }
   CloseHandle(child.hThread);
   WaitForSingleObject(child.hProcess, INFINITE);

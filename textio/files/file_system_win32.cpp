@@ -49,10 +49,11 @@ constexpr Win32Error kWin32Errors[] = {
     // DOS 3 gives a sharing or lock violation of an open as access denied (5).
     {ERROR_SHARING_VIOLATION, errc::kAccessRefused},  // 32
     {ERROR_LOCK_VIOLATION, errc::kAccessRefused},     // 33
-    // Names that no folder can be found for, as ENAMETOOLONG on Linux: path not found (3).
+    // A name that no file can have (a tab, a "<" in it): no such file, as Linux finds none.
+    {ERROR_INVALID_NAME, errc::kFileNotFound},  // 123
+    // Paths that no folder can be found for, as ENAMETOOLONG on Linux: path not found (3).
     {ERROR_BAD_NETPATH, errc::kPathNotFound},           // 53
     {ERROR_BAD_NET_NAME, errc::kPathNotFound},          // 67
-    {ERROR_INVALID_NAME, errc::kPathNotFound},          // 123
     {ERROR_BAD_PATHNAME, errc::kPathNotFound},          // 161
     {ERROR_FILENAME_EXCED_RANGE, errc::kPathNotFound},  // 206
     {ERROR_DIRECTORY, errc::kPathNotFound},             // 267
