@@ -36,18 +36,19 @@ TEST(GlyphSetForCodePageTest, OtherCodePagesTakeTheirOwnBytes) {
     std::string shown;
   };
   const Case cases[] = {
-      {850, 0x82, "\x82"},
-      {850, 0xC9, "\xC9"},  // é, ╔ where 437 has them
-      {850, 0xD5, "+"},
-      {850, 0xE3, "n"},  // ╒ and π are not in 850
-      {850, 0x9B, "\xBD"},
-      {1252, 0x82, "\xE9"},  // ¢; é in Windows Latin 1
-      {1252, 0x9F, "\x83"},
-      {1252, 0xDB, "#"},  // ƒ in C1's place; █ is not there
-      {1252, 0xB0, ":"},
-      {1252, 0xE0, "a"},  // ░, α
-      {866, 0xC9, "\xC9"},
-      {866, 0x82, "e"},               // Cyrillic: the box pieces, no é
+      {850, 0x82, "\x82"},            // é where 437 has it
+      {850, 0xC9, "\xC9"},            // ╔ likewise
+      {850, 0xD5, "+"},               // ╒ is not in 850
+      {850, 0xE3, "n"},               // nor is π
+      {850, 0x9B, "\xBD"},            // ¢ elsewhere
+      {1252, 0x82, "\xE9"},           // é in Windows Latin 1
+      {1252, 0x9F, "\x83"},           // ƒ in C1's place
+      {1252, 0xDB, "#"},              // █ is not there
+      {1252, 0xB0, ":"},              // nor is ░
+      {1252, 0xE0, "a"},              // nor is α
+      {866, 0xC9, "\xC9"},            // Cyrillic: the box pieces where 437 has them
+      {866, 0x82, "e"},               // but no é
+      {932, 0xC4, "-"},               // Shift JIS: ─ takes two bytes
       {65001, 0xC9, "\xE2\x95\x94"},  // UTF-8
       {12345, 0x82, "e"},             // no such code page
   };
