@@ -80,15 +80,17 @@ class SystemConsoleCalls final : public ConsoleCalls {
                                COORD{0, 0}, &region) != 0;
   }
   bool scrollUp(OsHandle output, const CellRect& area, int rows, uint16_t attribute) override {
-    // The area's cells go `rows` up, clipped to the area itself: what leaves it is gone, what
-    // it leaves gets the fill.
-    const SMALL_RECT rect = smallRect(area);
+    if (rows >= area.rows()) return blank(output, area, attribute);
+    // The rows below the first `rows` go to the area's top, clipped to the area; what they leave
+    // gets the fill. (A source or destination outside the buffer is refused by some consoles.)
+    const SMALL_RECT source{area.left, static_cast<SHORT>(area.top + rows), area.right,
+                            area.bottom};
+    const SMALL_RECT clip = smallRect(area);
     CHAR_INFO fill{};
     fill.Char.UnicodeChar = L' ';
     fill.Attributes = attribute;
-    return ScrollConsoleScreenBufferW(output, &rect, &rect,
-                                      COORD{area.left, static_cast<SHORT>(area.top - rows)},
-                                      &fill) != 0;
+    return ScrollConsoleScreenBufferW(output, &source, &clip, COORD{area.left, area.top}, &fill) !=
+           0;
   }
   bool vtSequencesTakeEffect() override;
   bool write(OsHandle output, const char* data, uint32_t length, uint32_t& written) override {
@@ -106,6 +108,20 @@ class SystemConsoleCalls final : public ConsoleCalls {
   void exitProcess(uint32_t status) override { ExitProcess(status); }
 
  private:
+  // Every cell of `area` a blank with `attribute`, row by row.
+  static bool blank(OsHandle output, const CellRect& area, uint16_t attribute) {
+    bool ok = true;
+    const auto columns = static_cast<DWORD>(area.columns());
+    for (SHORT row = area.top; row <= area.bottom; ++row) {
+      DWORD done = 0;
+      ok = FillConsoleOutputCharacterW(output, L' ', columns, COORD{area.left, row}, &done) != 0 &&
+           FillConsoleOutputAttribute(output, attribute, columns, COORD{area.left, row}, &done) !=
+               0 &&
+           ok;
+    }
+    return ok;
+  }
+
   std::vector<CHAR_INFO> cells_;  // the row being written, kept for the next one
 };
 

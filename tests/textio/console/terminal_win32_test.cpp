@@ -618,5 +618,59 @@ TEST(ConsoleCellScreenTest, ScrollsMoveTheCellsAndANewSizeRepaints) {
   screen.backend().finish(console);
 }
 
+// The system's calls as the fake has them, on a screen buffer of the test's own that is never
+// shown: only where the test has a console (ctest under Wine has none: run the test in one).
+TEST(SystemConsoleCallsTest, CellsScrollsAndBlanksAsTheFakeHasThem) {
+  const HANDLE buffer =
+      CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (buffer == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no console";
+  ConsoleCalls& calls = ConsoleCalls::system();
+  const auto shows = [buffer](int16_t row, int16_t column, int16_t count) {
+    CHAR_INFO cells[16]{};
+    SMALL_RECT region{column, row, static_cast<SHORT>(column + count - 1), row};
+    ReadConsoleOutputW(buffer, cells, COORD{count, 1}, COORD{0, 0}, &region);
+    std::wstring text;
+    for (int16_t i = 0; i < count; ++i) text += cells[i].Char.UnicodeChar;
+    return text;
+  };
+  ASSERT_TRUE(calls.writeCells(buffer, 0, 0, L"abc", 3, 7));
+  ASSERT_TRUE(calls.writeCells(buffer, 1, 0,
+                               L"\x263A"
+                               L"de",
+                               3, 7));
+  ASSERT_TRUE(calls.writeCells(buffer, 2, 2, L"xy", 2, 7));
+  ASSERT_TRUE(calls.writeCells(buffer, 1, 10, L"Z", 1, 7));  // beside the area below
+  EXPECT_EQ(shows(1, 0, 3),
+            L"\x263A"
+            L"de");
+
+  ASSERT_TRUE(calls.scrollUp(buffer, CellRect{0, 0, 9, 2}, 1, 7));
+  EXPECT_EQ(shows(0, 0, 4),
+            L"\x263A"
+            L"de ");
+  EXPECT_EQ(shows(1, 0, 4), L"  xy");
+  EXPECT_EQ(shows(2, 0, 4), L"    ");
+  EXPECT_EQ(shows(1, 10, 1), L"Z") << "outside the area";
+  EXPECT_EQ(shows(0, 10, 1), L" ") << "outside the area";
+
+  ASSERT_TRUE(calls.scrollUp(buffer, CellRect{0, 0, 9, 2}, 3, 7));  // the whole area: blanks
+  EXPECT_EQ(shows(0, 0, 4), L"    ");
+  EXPECT_EQ(shows(1, 0, 4), L"    ");
+  EXPECT_EQ(shows(1, 10, 1), L"Z");
+
+  ASSERT_TRUE(calls.setCursorShape(buffer, CursorShape{50, false}));
+  CursorShape shape;
+  ASSERT_TRUE(calls.getCursorShape(buffer, shape));
+  EXPECT_EQ(shape.size, 50u);
+  EXPECT_FALSE(shape.visible);
+  ASSERT_TRUE(calls.setCursorPosition(buffer, 5, 2));
+  ConsoleWindow window;
+  ASSERT_TRUE(calls.getWindow(buffer, window));
+  EXPECT_EQ(window.cursorColumn, 5);
+  EXPECT_EQ(window.cursorRow, 2);
+  CloseHandle(buffer);
+}
+
 }  // namespace
 }  // namespace callstats
