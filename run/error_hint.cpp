@@ -37,7 +37,19 @@ bool isOpen(Location location) {
          location == loc::kRunType;
 }
 
+// What separates a folder from a name in a path of the system: on Windows also "\" and a
+// drive's ":".
+#ifdef _WIN32
+constexpr std::string_view kFolderSeparators = "/\\:";
+#else
+constexpr std::string_view kFolderSeparators = "/";
+#endif
+
 bool isAbsolute(std::string_view name) {
+#ifdef _WIN32
+  // A name on a drive ("C:\BBS", "C:BBS") is not looked for in the current folder either.
+  if (name.size() >= 2 && name[1] == ':') return true;
+#endif
   return !name.empty() && (name.front() == '/' || name.front() == '\\');
 }
 
@@ -120,7 +132,7 @@ std::string errorHint(const RunTimeError& error, const HintContext& context) {
       default: {
         const std::string name = comspec ? *comspec : std::string();
         sentence = "the command interpreter " + shownName(name) + " (COMSPEC) not found";
-        if (name.find('/') == std::string::npos) {
+        if (name.find_first_of(kFolderSeparators) == std::string::npos) {
           if (!context.folder.empty()) sentence.append(" in ").append(shownPath(context.folder));
           sentence += ": COMSPEC must be its full path, there is no PATH search";
         }

@@ -28,8 +28,17 @@ struct JobRun {
 };
 
 #ifdef _WIN32
-/// Runs `commandLine` in `folder` with `environment` (NAME=value entries), standard input NUL and
-/// standard output and error into the two files; its exit status, -1 when it did not start.
+/// UTF-8 text (the tests' command lines and environment entries) as UTF-16.
+inline std::wstring wideFromUtf8(const std::string& text) {
+  const int needed =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(needed > 0 ? needed : 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), needed);
+  return wide;
+}
+
+/// Runs `commandLine` (UTF-8) in `folder` with `environment` (NAME=value entries), standard input
+/// NUL and standard output and error into the two files; its exit status, -1 when it did not start.
 inline int runWindowsProgram(const std::string& commandLine, const std::filesystem::path& folder,
                              const std::vector<std::string>& environment,
                              const std::filesystem::path& out, const std::filesystem::path& err) {
@@ -46,11 +55,11 @@ inline int runWindowsProgram(const std::string& commandLine, const std::filesyst
   startup.hStdError = open(err.wstring(), GENERIC_WRITE, CREATE_ALWAYS);
   std::wstring block;
   for (const std::string& entry : environment) {
-    block += std::filesystem::path(entry).wstring();
+    block += wideFromUtf8(entry);
     block.push_back(L'\0');
   }
   block.push_back(L'\0');
-  std::wstring line = std::filesystem::path(commandLine).wstring();
+  std::wstring line = wideFromUtf8(commandLine);
   PROCESS_INFORMATION child{};
   DWORD status = static_cast<DWORD>(-1);
   if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
@@ -66,14 +75,17 @@ inline int runWindowsProgram(const std::string& commandLine, const std::filesyst
   return static_cast<int>(status);
 }
 
-/// This program's environment without its COMSPEC entry (in any case), then `comspec` unless
-/// it is "-".
+/// This program's environment (UTF-8) without its COMSPEC entry (in any case), then `comspec`
+/// unless it is "-".
 inline std::vector<std::string> environmentWithComspec(const std::string& comspec) {
   std::vector<std::string> entries;
   wchar_t* block = GetEnvironmentStringsW();
   for (const wchar_t* entry = block; entry != nullptr && *entry != L'\0';
        entry += wcslen(entry) + 1) {
-    std::string text = std::filesystem::path(entry).string();
+    const int length = static_cast<int>(wcslen(entry));
+    const int needed = WideCharToMultiByte(CP_UTF8, 0, entry, length, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, entry, length, text.data(), needed, nullptr, nullptr);
     if (_strnicmp(text.c_str(), "COMSPEC=", 8) != 0) entries.push_back(text);
   }
   FreeEnvironmentStringsW(block);

@@ -79,6 +79,21 @@ TEST(ErrorHintTest, SaysWhatFailedOnWhichFile) {
   }
 }
 
+#ifdef _WIN32
+// Windows paths: a name on a drive is looked for there, not in the board's folder, and a
+// COMSPEC with a folder in it is a full path.
+TEST(ErrorHintTest, WindowsPathsNameNoFolderOfTheirOwn) {
+  const RunConfig config = settings("C:\\BBS\\CALLERS.LOG", "BULLETIN.TXT");
+  const std::vector<std::string> cmd = {"COMSPEC=C:\\WINDOWS\\SYSTEM32\\CMD.EXE"};
+  EXPECT_EQ(errorHint(RunTimeError(53, loc::kLogOpen), {"C:\\BOARD", &config, &cmd}),
+            "callstats: the caller log C:\\BBS\\CALLERS.LOG not found (error 53 at 40; see "
+            "callstats(1))");
+  EXPECT_EQ(errorHint(RunTimeError(53, loc::kRunClear), {"C:\\BOARD", &config, &cmd}),
+            "callstats: the command interpreter C:\\WINDOWS\\SYSTEM32\\CMD.EXE (COMSPEC) not "
+            "found (error 53 at 30; see callstats(1))");
+}
+#endif
+
 TEST(ErrorHintTest, EveryLocationGivesOneLineWithItsWords) {
   const RunConfig config = settings("CALLERS.LOG", "BULLETIN.TXT");
   const std::vector<std::string> environment = {"COMSPEC=/usr/bin/callstats-shell"};

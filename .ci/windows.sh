@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# CI, Windows x64: cross-build the windows preset with MinGW-w64, run the whole test suite under
+# Wine, check that both .exe files need no DLL beyond Windows' own, run callstats.exe under Wine
+# (Wine's cmd.exe as COMSPEC, and callstats-shell.exe) on the example board and on both
+# benchmark log shapes against the Linux release build's runs (SYSOP.RPT, the bulletin and the
+# exit status byte for byte), try the Task Scheduler file, and build the zip.
+#
+# Called by .ci/run, which installs g++-mingw-w64-x86-64-posix and wine64; it can also run by
+# itself from the repository's top folder. Wine gets a fresh prefix in a scratch folder, removed
+# at the end with its wineserver.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=${JOBS:-$(nproc)}
+started=$SECONDS
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64)
+
+scratch=$(mktemp -d)
+export WINEPREFIX=$scratch/wineprefix WINEDEBUG=-all
+# No desktop, no Mono or Gecko installer dialogs: nothing of it is needed.
+export WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+clean_up() {
+  local status=$?
+  set +e
+  "$(dirname "$wine")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null
+  rm -rf "$scratch"
+  exit "$status"
+}
+trap clean_up EXIT
+
+echo "== Windows x64 (MinGW-w64), tests under Wine"
+"$wine" wineboot -i >/dev/null 2>&1
+"$(dirname "$wine")/wineserver" -w 2>/dev/null || true
+cmake --preset windows
+cmake --build --preset windows -j"$jobs"
+ctest --preset windows -j"$jobs"
+
+echo "== The .exe files need only Windows' own DLLs"
+for exe in build-windows/bin/callstats.exe build-windows/bin/callstats-shell.exe; do
+  dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort)
+  echo "$exe: $(tr '\n' ' ' <<<"$dlls")"
+  for dll in $dlls; do
+    case $dll in
+      kernel32.dll | msvcrt.dll | shell32.dll | user32.dll | advapi32.dll) ;;
+      *)
+        echo "$exe needs $dll, which Windows does not have" >&2
+        exit 1
+        ;;
+    esac
+  done
+done
+
+echo "== The AVX2 object shares no code with the others"
+# As on Linux (.ci/run), no inline function of a library may be compiled for AVX2 in
+# vector_avx2.cpp and kept by the linker for every caller: in a COFF object that code would
+# stand in a COMDAT section of its own (.text$<name>).
+object=build-windows/textio/files/CMakeFiles/callstats_textio_files.dir/vector_avx2.cpp.obj
+test -f "$object" || { echo "$object: missing" >&2; exit 1; }
+shared=$(x86_64-w64-mingw32-objdump -h "$object" | awk '$2 ~ /^\.text\$/ {print $2}')
+if [ -n "$shared" ]; then
+  echo "$object has COMDAT code sections:" >&2
+  echo "$shared" >&2
+  exit 1
+fi
+
+echo "== callstats.exe under Wine against the Linux build"
+# The Linux release build (.ci/run has built it already).
+if [ ! -x build-release/bin/callstats ]; then
+  cmake --preset release
+  cmake --build --preset release -j"$jobs"
+fi
+top=$(pwd -P)
+boards=$scratch/boards
+mkdir -p "$boards"
+python3 bench/make_log.py "$boards/plain.log" --size 4M --entries 20000
+python3 bench/make_log.py "$boards/quoted.log" --size 4M --entries 20000 --shape quoted
+# A log whose last line has no line end yet: error 62, its status and the reports it leaves.
+{ cat examples/CALLERS.LOG; printf 'Bob Jones called at 23:59'; } >"$boards/unended.log"
+board_of() {  # the log, the output folder
+  rm -rf "$2" && mkdir -p "$2"
+  cp examples/CALLPLOT.CFG "$2/"
+  cp "$1" "$2/CALLERS.LOG"
+}
+run_linux() {  # the log, the output folder
+  board_of "$1" "$2"
+  local status=0
+  (cd "$2" && COMSPEC="$top/build-release/bin/callstats-shell" "$top/build-release/bin/callstats" \
+    </dev/null >"$2/screen.log" 2>&1) || status=$?
+  echo "$status" >"$2/status"
+}
+run_windows() {  # the log, the output folder, COMSPEC
+  board_of "$1" "$2"
+  local status=0
+  (cd "$2" && COMSPEC=$3 "$wine" "$top/build-windows/bin/callstats.exe" </dev/null \
+    >"$2/screen.log" 2>&1) || status=$?
+  echo "$status" >"$2/status"
+}
+cmd='C:\windows\system32\cmd.exe'
+shell="Z:$(tr / '\\' <<<"$top")\\build-windows\\bin\\callstats-shell.exe"
+for log in examples/CALLERS.LOG "$boards/plain.log" "$boards/quoted.log" "$boards/unended.log"; do
+  name=$(basename "$log")
+  name=${name%.*}
+  run_linux "$log" "$boards/linux/$name"
+  for comspec in cmd shell; do
+    out=$boards/windows-$comspec/$name
+    run_windows "$log" "$out" "${!comspec}"
+    for file in SYSOP.RPT BULLETIN.TXT status; do
+      [ -e "$boards/linux/$name/$file" ] || [ -e "$out/$file" ] || continue  # neither has one
+      if ! cmp "$boards/linux/$name/$file" "$out/$file"; then
+        echo "Windows ($comspec as COMSPEC), $log: $file differs from the Linux build's" >&2
+        exit 1
+      fi
+    done
+    # The interpreter ran: TYPE wrote the bulletin's code page 437 bytes (its corner, 0xDA) as
+    # they are, behind the progress rows.
+    if [ -e "$out/BULLETIN.TXT" ] && ! LC_ALL=C grep -aq $'\xda\xc4\xc4' "$out/screen.log"; then
+      echo "Windows ($comspec as COMSPEC), $log: no bulletin typed on the screen" >&2
+      cat -v "$out/screen.log" >&2
+      exit 1
+    fi
+    echo "Windows ($comspec as COMSPEC), $log: SYSOP.RPT, BULLETIN.TXT and status" \
+      "$(cat "$out/status") as on Linux"
+  done
+done
+
+echo "== The Task Scheduler file, as the task runs it"
+# examples/callstats-task.cmd beside callstats.exe, for a board in C:\BBS, run by cmd.exe.
+drive_c=$WINEPREFIX/drive_c
+mkdir -p "$drive_c/callstats" "$drive_c/BBS"
+cp build-windows/bin/callstats.exe examples/callstats-task.cmd "$drive_c/callstats/"
+cp examples/CALLPLOT.CFG examples/CALLERS.LOG "$drive_c/BBS/"
+task_status=0
+"$wine" cmd /c 'C:\callstats\callstats-task.cmd' </dev/null >/dev/null 2>&1 || task_status=$?
+test "$task_status" = 0
+cmp "$drive_c/BBS/SYSOP.RPT" "$boards/linux/CALLERS/SYSOP.RPT"
+grep -aq 'callstats starts' "$drive_c/BBS/callstats.log"
+grep -aq 'Call Statistics Graph for Harbor Light BBS' "$drive_c/BBS/callstats.log"
+grep -aq 'callstats ended with status 0' "$drive_c/BBS/callstats.log"
+mv "$drive_c/BBS/CALLERS.LOG" "$drive_c/BBS/CALLERS.OLD"
+"$wine" cmd /c 'C:\callstats\callstats-task.cmd' </dev/null >/dev/null 2>&1 || task_status=$?
+test "$task_status" = 53
+grep -aq 'callstats ended with status 53' "$drive_c/BBS/callstats.log"
+echo "callstats-task.cmd: status 0, then 53 without the caller log, both in callstats.log"
+
+echo "== The zip"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+zip=build-windows/callstats-$version-windows-x64.zip
+rm -f "$zip"
+cpack --preset windows
+listing=$(python3 -m zipfile -l "$zip" | awk 'NR > 1 {print $1}')
+for file in callstats.exe callstats-shell.exe README.md LICENSE examples/CALLPLOT.CFG \
+  examples/CALLERS.LOG examples/callstats-task.cmd; do
+  if ! grep -qxF "callstats-$version-windows-x64/$file" <<<"$listing"; then
+    echo "$zip: $file missing" >&2
+    echo "$listing" >&2
+    exit 1
+  fi
+done
+if grep -qE 'crontab|logrotate|\.1$' <<<"$listing"; then
+  echo "$zip: holds files of the Linux install" >&2
+  exit 1
+fi
+echo "$zip: $(wc -l <<<"$listing") entries"
+
+echo "== Windows step: $((SECONDS - started)) s"
