@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
                                         memory,
                                         screen.backend(),
                                         screen.width(),
-                                        callstats::CursorPosition{},
+                                        screen.startCursor(),
                                         [&screen] { screen.start(); },
                                         launcher,
                                         callstats::processEnvironment(),

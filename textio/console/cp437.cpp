@@ -64,9 +64,10 @@ void appendGlyphs(std::string& out, std::string_view text, const GlyphOf& glyphO
   }
 }
 
-// A byte a terminal takes as a control code: C0, DEL and C1.
-bool isControlByte(int byte) {
-  return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F);
+// A byte a device takes as a control code: C0, DEL and, where they are controls, C1.
+bool isControlByte(int byte, GlyphSet::HighBytes high) {
+  const bool c1 = byte >= 0x80 && byte <= 0x9F;
+  return byte < 0x20 || byte == 0x7F || (c1 && high == GlyphSet::HighBytes::kControls);
 }
 
 }  // namespace
@@ -94,11 +95,11 @@ const GlyphSet& GlyphSet::utf8() {
   return set;
 }
 
-GlyphSet GlyphSet::singleByte(const std::function<int(std::string_view)>& byteFor) {
+GlyphSet GlyphSet::singleByte(const std::function<int(std::string_view)>& byteFor, HighBytes high) {
   GlyphSet s = asciiStandIns();
   for (int code = 128; code < 256; ++code) {
     const int byte = byteFor(kGlyphs[code]);
-    if (byte < 0 || byte > 0xFF || isControlByte(byte)) continue;
+    if (byte < 0 || byte > 0xFF || isControlByte(byte, high)) continue;
     const char c = static_cast<char>(byte);
     s.set(static_cast<uint8_t>(code), std::string_view(&c, 1));
   }

@@ -43,11 +43,18 @@ class GlyphSet {
  public:
   /// UTF-8, the glyphs of cp437Glyph.
   static const GlyphSet& utf8();
+  /// What the bytes 0x80 to 0x9F of a one-byte set are to the device that shows them: C1 control
+  /// codes (a terminal that reads the bytes themselves), or the set's characters (the Windows
+  /// console, which turns its code page's bytes into characters before it acts on any control).
+  enum class HighBytes : uint8_t { kControls, kCharacters };
+
   /// A one-byte character set: `byteFor(utf8Glyph)` gives the set's byte (0 to 255) for a glyph,
-  /// or -1 when the set has none. A glyph whose byte is below 0x20, 0x7F or 0x80 to 0x9F gets its
-  /// stand-in instead (a terminal acts on those bytes as control codes), as does every glyph for
-  /// codes 1 to 31 and 127; codes 32 to 126 are always themselves; code 0 is a blank.
-  static GlyphSet singleByte(const std::function<int(std::string_view)>& byteFor);
+  /// or -1 when the set has none. A glyph whose byte is below 0x20 or 0x7F (and 0x80 to 0x9F when
+  /// `high` says they are controls) gets its stand-in instead (the device acts on those bytes as
+  /// control codes), as does every glyph for codes 1 to 31 and 127; codes 32 to 126 are always
+  /// themselves; code 0 is a blank.
+  static GlyphSet singleByte(const std::function<int(std::string_view)>& byteFor,
+                             HighBytes high = HighBytes::kControls);
   /// Every code its ASCII stand-in (a character set that is neither UTF-8 nor usable).
   static GlyphSet asciiStandIns();
 

@@ -110,6 +110,9 @@ class PosixScreen {
   PosixScreen& operator=(const PosixScreen&) = delete;
 
   int16_t width() const { return width_; }
+  /// The console's cursor at start: row 1, column 1, for the terminal is never asked (text
+  /// before the first clear goes to the terminal's own cursor).
+  CursorPosition startCursor() const { return {}; }
   ScreenBackend& backend() { return *backend_; }
 
   /// Starts the port (the break key); the terminal is taken over at the screen's first change.

@@ -231,6 +231,20 @@ TEST(GlyphSetTest, SingleByteTakesOnlyBytesATerminalShows) {
   EXPECT_EQ(generous.glyph(0xE9), "\xA4");
 }
 
+// The Windows console turns its code page's bytes into characters before it acts on controls:
+// there the bytes 0x80 to 0x9F are characters, C0 bytes and DEL still are not.
+TEST(GlyphSetTest, SingleByteWithHighBytesAsCharacters) {
+  const auto offering = [](int byte) {
+    return GlyphSet::singleByte([byte](std::string_view) { return byte; },
+                                GlyphSet::HighBytes::kCharacters);
+  };
+  EXPECT_EQ(offering(0x80).glyph(0xC9), "\x80");
+  EXPECT_EQ(offering(0x9F).glyph(0x82), "\x9F");
+  EXPECT_EQ(offering(0x1B).glyph(0xC9), "+");
+  EXPECT_EQ(offering(0x7F).glyph(0xC4), "-");
+  EXPECT_EQ(offering(0x9B).glyph(0x01), "o") << "codes 1 to 31 are always their stand-ins";
+}
+
 TEST(GlyphSetTest, SingleByteFromIconvLatin1) {
   if (testing::withoutConverters()) GTEST_SKIP() << testing::kNoConverters;
   iconv_t converter = iconv_open("ISO-8859-1", "UTF-8");
