@@ -20,18 +20,23 @@ scratch=$(mktemp -d)
 export WINEPREFIX=$scratch/wineprefix WINEDEBUG=-all
 # No desktop, no Mono or Gecko installer dialogs: nothing of it is needed.
 export WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+wineserver=$(dirname "$wine")/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 clean_up() {
   local status=$?
   set +e
-  "$(dirname "$wine")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null
+  "$wineserver" -k 2>/dev/null
   rm -rf "$scratch"
   exit "$status"
 }
 trap clean_up EXIT
 
 echo "== Windows x64 (MinGW-w64), tests under Wine"
+# One server for the whole step, started first: test programs started in parallel would
+# otherwise race to start it, and one that loses ends at once without a word.
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
 "$wine" wineboot -i >/dev/null 2>&1
-"$(dirname "$wine")/wineserver" -w 2>/dev/null || true
 cmake --preset windows
 cmake --build --preset windows -j"$jobs"
 ctest --preset windows -j"$jobs"
