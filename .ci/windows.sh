@@ -56,7 +56,7 @@ for exe in build-windows/bin/callstats.exe build-windows/bin/callstats-shell.exe
   done
 done
 
-echo "== The AVX2 object shares no code with the others"
+echo "== The AVX2 object: no code shared with the others, no aligned AVX2 moves"
 # As on Linux (.ci/run), no inline function of a library may be compiled for AVX2 in
 # vector_avx2.cpp and kept by the linker for every caller: in a COFF object that code would
 # stand in a COMDAT section of its own (.text$<name>).
@@ -66,6 +66,16 @@ shared=$(x86_64-w64-mingw32-objdump -h "$object" | awk '$2 ~ /^\.text\$/ {print 
 if [ -n "$shared" ]; then
   echo "$object has COMDAT code sections:" >&2
   echo "$shared" >&2
+  exit 1
+fi
+
+# GCC for Windows keeps the stack aligned to 16 bytes only, so an aligned 32-byte move of an
+# AVX2 register to or from the stack would fault at random; its spills must be unaligned moves.
+aligned=$(x86_64-w64-mingw32-objdump -d "$object" | grep -E 'vmov(dqa|aps|apd)' |
+  grep -E '%ymm' | grep -E '\(%r(sp|bp)' || true)
+if [ -n "$aligned" ]; then
+  echo "$object moves AVX2 registers to or from the stack with aligned moves:" >&2
+  echo "$aligned" >&2
   exit 1
 fi
 
