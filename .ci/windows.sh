@@ -20,18 +20,23 @@ scratch=$(mktemp -d)
 export WINEPREFIX=$scratch/wineprefix WINEDEBUG=-all
 # No desktop, no Mono or Gecko installer dialogs: nothing of it is needed.
 export WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+wineserver=$(dirname "$wine")/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 clean_up() {
   local status=$?
   set +e
-  "$(dirname "$wine")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null
+  "$wineserver" -k 2>/dev/null
   rm -rf "$scratch"
   exit "$status"
 }
 trap clean_up EXIT
 
 echo "== Windows x64 (MinGW-w64), tests under Wine"
+# One server for the whole step, started first: test programs started in parallel would
+# otherwise race to start it, and one that loses ends at once without a word.
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
 "$wine" wineboot -i >/dev/null 2>&1
-"$(dirname "$wine")/wineserver" -w 2>/dev/null || true
 cmake --preset windows
 cmake --build --preset windows -j"$jobs"
 ctest --preset windows -j"$jobs"
@@ -51,7 +56,7 @@ for exe in build-windows/bin/callstats.exe build-windows/bin/callstats-shell.exe
   done
 done
 
-echo "== The AVX2 object shares no code with the others"
+echo "== The AVX2 object: no code shared with the others, no aligned AVX2 moves"
 # As on Linux (.ci/run), no inline function of a library may be compiled for AVX2 in
 # vector_avx2.cpp and kept by the linker for every caller: in a COFF object that code would
 # stand in a COMDAT section of its own (.text$<name>).
@@ -61,6 +66,16 @@ shared=$(x86_64-w64-mingw32-objdump -h "$object" | awk '$2 ~ /^\.text\$/ {print 
 if [ -n "$shared" ]; then
   echo "$object has COMDAT code sections:" >&2
   echo "$shared" >&2
+  exit 1
+fi
+
+# GCC for Windows keeps the stack aligned to 16 bytes only, so an aligned 32-byte move of an
+# AVX2 register to or from the stack would fault at random; its spills must be unaligned moves.
+aligned=$(x86_64-w64-mingw32-objdump -d "$object" | grep -E 'vmov(dqa|aps|apd)' |
+  grep -E '%ymm' | grep -E '\(%r(sp|bp)' || true)
+if [ -n "$aligned" ]; then
+  echo "$object moves AVX2 registers to or from the stack with aligned moves:" >&2
+  echo "$aligned" >&2
   exit 1
 fi
 

@@ -32,9 +32,17 @@ inline constexpr std::string_view kUsage =
     "  --version            show the name and version\n"
     "\n"
     "A nightly line that writes every form:\n"
+// The example as the system's shell writes it, and where the full description is.
+#ifdef _WIN32
+    "  callstats -C C:\\BBS --ansi BULLETIN.ANS --ascii BULLETIN.ASC --utf8 BULLETIN.UTF ^\n"
+    "    --json TALLY.JSN --svg C:\\WWW\\CHART.SVG --log NODE2.LOG --no-local\n"
+    "\n"
+    "See README.md beside callstats.exe.\n";
+#else
     "  callstats -C /srv/bbs --ansi BULLETIN.ANS --ascii BULLETIN.ASC --utf8 BULLETIN.UTF \\\n"
     "    --json TALLY.JSON --svg /var/www/bbs/CHART.SVG --log NODE2.LOG --no-local\n"
     "\n"
     "See the manual page callstats(1).\n";
+#endif
 
 }  // namespace callstats

@@ -22,7 +22,11 @@ inline constexpr std::string_view kShellUsage =
     "  --help, -h   show this text\n"
     "  --version    show the name and version\n"
     "\n"
+#ifdef _WIN32
+    "See README.md beside callstats-shell.exe.\n";
+#else
     "See the manual page callstats-shell(1).\n";
+#endif
 
 /// The decision for callstats-shell's arguments (argv[0] not included). A first argument "/C"
 /// or "/c" is the /C form, whatever follows it (COMSPEC passes "/C" and the command text, which
