@@ -39,6 +39,9 @@ mkdir -p "$WINEPREFIX"
 "$wine" wineboot -i >/dev/null 2>&1
 cmake --preset windows
 cmake --build --preset windows -j"$jobs"
+# Now and then Wine fails to start one of many test programs started at once (it ends at once,
+# with no output); the preset runs a failed test again, up to three runs in all. A test that
+# fails three times fails the step.
 ctest --preset windows -j"$jobs"
 
 echo "== The .exe files need only Windows' own DLLs"
