@@ -7,6 +7,9 @@ namespace callstats {
 
 /// The code page that the console writes its code page 437 frames in.
 inline constexpr unsigned kConsoleFrameCodePage = 437;
+/// The output code page a command runs with: the bulletin's, so that `TYPE` shows the PC's
+/// glyphs.
+inline constexpr unsigned kCommandCodePage = 437;
 
 /// The glyph set for a console whose output code page is `codePage`: UTF-8 for 65001; otherwise
 /// a glyph of codes 128 to 255 is the one byte the code page has for its character (a byte that

@@ -293,7 +293,7 @@ void WindowsTerminalPort::handOver() {
     endByEvent();
     return;
   }
-  applyOriginalSettings();
+  applyOriginalSettings(kCommandCodePage);
   pending.owned = 0;
   state_ = kHandedOver;
 }
@@ -312,7 +312,8 @@ void WindowsTerminalPort::release() {
   flush();
   if (state_ == kIdle || state_ == kReleased) return;
   const bool ended = state_ == kOwned && pending.end != kNoEnd;
-  if (state_ == kOwned) applyOriginalSettings();
+  if (state_ == kOwned) applyOriginalSettings(originalCodePage_);
+  if (state_ == kHandedOver) setCodePage(originalCodePage_);
   pending.owned = 0;
   calls_.setControlHandler(false);
   state_ = kReleased;
@@ -358,7 +359,7 @@ void WindowsTerminalPort::giveBack() {
     const std::string_view restore = frames_->takeRestore();
     sendAll(restore.data(), restore.size());
   }
-  applyOriginalSettings();
+  applyOriginalSettings(originalCodePage_);
 }
 
 void WindowsTerminalPort::endByEvent() {
@@ -390,19 +391,24 @@ void WindowsTerminalPort::sendAll(const char* data, std::size_t length) {
 void WindowsTerminalPort::applyProgramSettings() {
   if (!console_) return;
   if (haveMode_ && settings_.outputMode != 0) calls_.setMode(output_, settings_.outputMode);
-  if (originalCodePage_ != 0 && settings_.outputCodePage != 0) {
-    calls_.setOutputCodePage(settings_.outputCodePage);
-  }
+  setCodePage(settings_.outputCodePage);
 }
 
-void WindowsTerminalPort::applyOriginalSettings() {
+void WindowsTerminalPort::applyOriginalSettings(unsigned codePage) {
   if (!console_) return;
   // The cursor first: its shape and visibility as found, whatever the screen did with it.
   if (haveCursor_) calls_.setCursorShape(output_, originalCursor_);
   if (haveMode_ && settings_.outputMode != 0) calls_.setMode(output_, originalMode_);
-  if (originalCodePage_ != 0 && settings_.outputCodePage != 0) {
-    calls_.setOutputCodePage(originalCodePage_);
-  }
+  setCodePage(codePage);
+}
+
+// Sets the console's output code page (0: leaves it), where the port could learn the one found;
+// one never changed is not set again.
+void WindowsTerminalPort::setCodePage(unsigned codePage) {
+  if (!console_ || originalCodePage_ == 0 || codePage == 0) return;
+  if (codePage_ == 0 && codePage == originalCodePage_) return;
+  calls_.setOutputCodePage(codePage);
+  codePage_ = codePage;
 }
 
 namespace {

@@ -110,8 +110,10 @@ inline constexpr uint32_t kEndEventWaitMilliseconds = 10'000;
 class WindowsTerminalPort final : public TerminalPort {
  public:
   /// Output to `output`, a file, a pipe or a console screen buffer. For a console, `settings`
-  /// are what the port sets from `takeOver` on; the mode, the output code page and the cursor's
-  /// shape as found are put back at every hand-over and at the end. `input`, when it is a
+  /// are what the port sets from `takeOver` on; the mode and the cursor's shape as found are put
+  /// back at every hand-over and at the end. A command runs with output code page 437, so that
+  /// `TYPE` shows the bulletin's bytes as the PC's glyphs; the code page found comes back at the
+  /// end. `input`, when it is a
   /// console, is what `dropWaitingKeys` empties. No handle is closed by the port.
   WindowsTerminalPort(ConsoleCalls& calls, OsHandle output, OsHandle input,
                       std::optional<ConsoleSettings> settings = std::nullopt);
@@ -156,7 +158,9 @@ class WindowsTerminalPort final : public TerminalPort {
   void endByEvent();
   void sendAll(const char* data, std::size_t length);
   void applyProgramSettings();
-  void applyOriginalSettings();
+  /// The mode and the cursor as found, and `codePage` (the one found, or the commands' one).
+  void applyOriginalSettings(unsigned codePage);
+  void setCodePage(unsigned codePage);
 
   ConsoleCalls& calls_;
   OsHandle output_;
@@ -167,6 +171,7 @@ class WindowsTerminalPort final : public TerminalPort {
   bool haveMode_ = false;
   uint32_t originalMode_ = 0;
   unsigned originalCodePage_ = 0;
+  unsigned codePage_ = 0;  // the output code page the port set last, 0 before it set one
   bool haveCursor_ = false;
   CursorShape originalCursor_;
   std::unique_ptr<char[]> buffer_;

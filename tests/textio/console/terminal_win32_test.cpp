@@ -260,10 +260,12 @@ TEST(WindowsScreenTest, FramedConsoleSettingsAroundTheRun) {
     console.showText("!");  // a screen change polls: the frame is due
     EXPECT_EQ(fake.take(), std::string(kTakeOverBytes) + "\x1b[1H\xC9\xCD\xBB Caf\x82 o^\xDB!");
     console.showLineEnd();
+    // The command gets the mode and the cursor as found, and code page 437 for the bulletin.
     screen.backend().beforeCommand(console);
-    EXPECT_EQ(fake.take(), "\x1b[r\x1b[2H\x1b[?25h" + foundSettings());
+    EXPECT_EQ(fake.take(), "\x1b[r\x1b[2H\x1b[?25h<cursor 13 shown><mode 3>");
+    EXPECT_EQ(fake.codePage, 437u);
     screen.backend().afterCommand();
-    EXPECT_EQ(fake.take(), framedSettings());
+    EXPECT_EQ(fake.take(), "<mode " + FakeConsole::hex(kFramedMode) + ">");
     console.showText("x");
     screen.backend().finish(console);
     EXPECT_EQ(fake.take(), std::string(VtScreen::kTakeBack) + "\x1b[2Hx\x1b[r\x1b[2;2H\x1b[?25h" +
@@ -388,6 +390,26 @@ TEST(WindowsTerminalPortTest, BreakKeysAreBreakRequestsWhileTheProgramRuns) {
   EXPECT_FALSE(port.takeBreakRequest());
   port.release();
   EXPECT_FALSE(fake.handlerOn);
+}
+
+// The program ends while a command runs (its launcher failed and the run goes on to its end):
+// the code page the command got goes back to the one found, once; a console found in code page
+// 437 is never set.
+TEST(WindowsTerminalPortTest, AnEndDuringACommandPutsTheCodePageBack) {
+  for (const unsigned found : {850u, 437u}) {
+    SCOPED_TRACE(found);
+    FakeConsole fake;
+    fake.codePage = found;
+    WindowsTerminalPort port(fake, kScreenBuffer, kKeyboard, ConsoleSettings{kFramedMode, 437});
+    port.start();
+    port.takeOver();
+    port.handOver();
+    EXPECT_EQ(fake.codePage, 437u);
+    fake.take();
+    port.release();
+    EXPECT_EQ(fake.codePage, found);
+    EXPECT_EQ(fake.take(), found == 437u ? "<handler off>" : "<code page 850><handler off>");
+  }
 }
 
 // A close (log-off, shutdown) while the program has the console: the handler notes it and waits;
@@ -558,14 +580,15 @@ TEST(ConsoleCellScreenTest, CellsOfTheWindowAroundTheRun) {
   EXPECT_EQ(fake.take(), "<cells 101,2 ☻ Cafe>");
 
   console.showLineEnd();
+  // The command runs with code page 437, so that its TYPE shows the bulletin as the PC does.
   screen.backend().beforeCommand(console);
-  EXPECT_EQ(fake.take(), "<at 102,0><cursor 13 shown>");
+  EXPECT_EQ(fake.take(), "<at 102,0><cursor 13 shown><code page 437>");
   fake.cells[102].replace(0, 14, L"command output");
   screen.backend().afterCommand();
   EXPECT_EQ(fake.take(), "<cursor 13 hidden>");
   console.showText("x");
   screen.backend().finish(console);
-  EXPECT_EQ(fake.take(), "<cells 102,0 x><at 102,1><cursor 13 shown><handler off>");
+  EXPECT_EQ(fake.take(), "<cells 102,0 x><at 102,1><cursor 13 shown><code page 850><handler off>");
   EXPECT_EQ(fake.shows(102, 0, 14), "xommand output");
   EXPECT_EQ(fake.mode, kFoundMode);
   EXPECT_EQ(fake.codePage, 850u);
