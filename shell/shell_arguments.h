@@ -17,7 +17,11 @@ inline constexpr std::string_view kShellUsage =
     "\n"
     "The command interpreter that COMSPEC names for callstats. With /C it runs one command and\n"
     "ends; without arguments it reads commands from standard input, one per line, until EXIT.\n"
+#ifdef _WIN32
+    "Commands: CLS (clears the console), TYPE name (shows a code page 437 file), EXIT.\n"
+#else
     "Commands: CLS (clears a terminal), TYPE name (shows a code page 437 file), EXIT.\n"
+#endif
     "\n"
     "  --help, -h   show this text\n"
     "  --version    show the name and version\n"
