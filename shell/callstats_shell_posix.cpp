@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/input_lines.h"
 #include "shell/shell_arguments.h"
 #include "shell/shell_commands.h"
 #include "textio/console/charset_posix.h"
@@ -61,52 +62,15 @@ class StandardStreams : public callstats::ShellOutput {
   std::optional<callstats::GlyphSet> terminalGlyphs_;
 };
 
-// Standard input line by line: a line ends at a line feed, which is not part of it; a last line
-// without one still counts. Once the input has ended (or failed) it is not read again, so a
-// terminal's end of input (Ctrl+D) behind part of a line ends the commands too.
-class StandardInput {
- public:
-  bool readLine(std::string& line) {
-    line.clear();
-    bool gotAny = false;
-    for (;;) {
-      if (at_ == size_ && !fill()) return gotAny;
-      const char* start = buffer_ + at_;
-      const std::size_t available = size_ - at_;
-      const void* lineFeed = std::memchr(start, '\n', available);
-      if (lineFeed != nullptr) {
-        const auto length = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - start);
-        line.append(start, length);
-        at_ += length + 1;
-        return true;
-      }
-      line.append(start, available);
-      at_ = size_;
-      gotAny = true;
-    }
+// Reads standard input for InputLines: the bytes read, 0 at the end or on a failure (an
+// interrupted read is made again).
+std::size_t readStandardInput(char* buffer, std::size_t capacity) {
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, buffer, capacity);
+    if (n < 0 && errno == EINTR) continue;
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
   }
-
- private:
-  bool fill() {
-    while (!ended_) {
-      const ssize_t n = read(STDIN_FILENO, buffer_, sizeof buffer_);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ended_ = true;
-        break;
-      }
-      at_ = 0;
-      size_ = static_cast<std::size_t>(n);
-      return true;
-    }
-    return false;
-  }
-
-  char buffer_[4096];
-  std::size_t at_ = 0;
-  std::size_t size_ = 0;
-  bool ended_ = false;
-};
+}
 
 }  // namespace
 
@@ -133,7 +97,7 @@ int main(int argc, char** argv) {
   }
 
   const bool prompt = isatty(STDIN_FILENO) == 1;
-  StandardInput input;
+  callstats::InputLines input(readStandardInput);
   int status = 0;
   std::string line;
   for (;;) {

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/input_lines.h"
 #include "shell/shell_arguments.h"
 #include "shell/shell_commands.h"
 #include "textio/files/file_system_win32.h"
@@ -80,48 +81,13 @@ class StandardHandles : public callstats::ShellOutput {
   bool console_;
 };
 
-// Standard input line by line: a line ends at a line feed, which is not part of it; a last line
-// without one still counts. Once the input has ended (or failed) it is not read again.
-class StandardInput {
- public:
-  bool readLine(std::string& line) {
-    line.clear();
-    bool gotAny = false;
-    for (;;) {
-      if (at_ == size_ && !fill()) return gotAny;
-      const char* start = buffer_ + at_;
-      const std::size_t available = size_ - at_;
-      const void* lineFeed = std::memchr(start, '\n', available);
-      if (lineFeed != nullptr) {
-        const auto length = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - start);
-        line.append(start, length);
-        at_ += length + 1;
-        return true;
-      }
-      line.append(start, available);
-      at_ = size_;
-      gotAny = true;
-    }
-  }
-
- private:
-  bool fill() {
-    DWORD n = 0;
-    if (ended_ || !ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer_, sizeof buffer_, &n, nullptr) ||
-        n == 0) {
-      ended_ = true;
-      return false;
-    }
-    at_ = 0;
-    size_ = n;
-    return true;
-  }
-
-  char buffer_[4096];
-  std::size_t at_ = 0;
-  std::size_t size_ = 0;
-  bool ended_ = false;
-};
+// Reads standard input for InputLines: the bytes read, 0 at the end or on a failure.
+std::size_t readStandardInput(char* buffer, std::size_t capacity) {
+  DWORD n = 0;
+  const auto want = static_cast<DWORD>(capacity);
+  if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, want, &n, nullptr)) return 0;
+  return n;
+}
 
 /// UTF-16 back to code page 437 bytes, as the configuration's names are.
 std::string cp437FromWide(const wchar_t* text) {
@@ -178,7 +144,7 @@ int main() {
   }
 
   const bool prompt = isConsole(GetStdHandle(STD_INPUT_HANDLE));
-  StandardInput input;
+  callstats::InputLines input(readStandardInput);
   int status = 0;
   std::string line;
   for (;;) {
