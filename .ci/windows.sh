@@ -39,6 +39,20 @@ mkdir -p "$WINEPREFIX"
 "$wine" wineboot -i >/dev/null 2>&1
 cmake --preset windows
 cmake --build --preset windows -j"$jobs"
+# On a machine where Wine was just installed, ctest's listing of the test programs failed: the
+# first program it started ended at once with status 1 and no output (both times tried right
+# after the install; never on a later run). With one program started here first, the listing
+# worked both times. It is started until it answers, at most six times, two seconds apart.
+probe=build-windows/bin/textio_core_text_test.exe
+for try in 1 2 3 4 5 6; do
+  if "$wine" "$probe" --gtest_list_tests >/dev/null 2>&1; then break; fi
+  if [ "$try" = 6 ]; then
+    echo "Wine starts no program ($probe)" >&2
+    exit 1
+  fi
+  echo "Wine did not start $probe (try $try of 6); again in 2 s"
+  sleep 2
+done
 # Now and then Wine fails to start one of many test programs started at once (it ends at once,
 # with no output); the preset runs a failed test again, up to three runs in all. A test that
 # fails three times fails the step.
