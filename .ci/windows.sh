@@ -181,16 +181,16 @@ zip=build-windows/callstats-$version-windows-x64.zip
 rm -f "$zip"
 cpack --preset windows
 listing=$(python3 -m zipfile -l "$zip" | awk 'NR > 1 {print $1}')
-for file in callstats.exe callstats-shell.exe README.md LICENSE examples/CALLPLOT.CFG \
-  examples/CALLERS.LOG examples/callstats-task.cmd; do
+for file in callstats.exe callstats-shell.exe README.md LICENSE doc/manual.md doc/development.md \
+  examples/CALLPLOT.CFG examples/CALLERS.LOG examples/callstats-task.cmd; do
   if ! grep -qxF "callstats-$version-windows-x64/$file" <<<"$listing"; then
     echo "$zip: $file missing" >&2
     echo "$listing" >&2
     exit 1
   fi
 done
-if grep -qE 'crontab|logrotate|\.1$' <<<"$listing"; then
-  echo "$zip: holds files of the Linux install" >&2
+if grep -qE 'crontab|logrotate|\.1$|make_board' <<<"$listing"; then
+  echo "$zip: holds files of the Linux install or of the source tree" >&2
   exit 1
 fi
 echo "$zip: $(wc -l <<<"$listing") entries"

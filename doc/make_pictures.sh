@@ -1,5 +1,5 @@
 #!/bin/sh
-# Remakes the README's pictures from the example board: doc/bulletin-ansi.png (the ANSI
+# Remakes the pictures of the sysop's manual (doc/manual.md) from the example board: doc/bulletin-ansi.png (the ANSI
 # bulletin, drawn by ansilove) and doc/usage-chart.png (the SVG chart, drawn by rsvg-convert).
 #
 #   doc/make_pictures.sh [path of the built callstats]    (default build-release/bin/callstats)

@@ -188,7 +188,9 @@ TEST(ManualPagesTest, BothPagesCarryTheBuildsVersion) {
   for (const std::string page : {"callstats.1", "callstats-shell.1"}) {
     SCOPED_TRACE(page);
     const std::string text = fileText(std::filesystem::path(CALLSTATS_MAN_DIR) / page);
-    const std::string header = text.substr(0, text.find('\n'));
+    // The header line, behind the line that names the page's preprocessors ('\" t for tbl).
+    const std::size_t start = text.rfind("'\\\" ", 0) == 0 ? text.find('\n') + 1 : 0;
+    const std::string header = text.substr(start, text.find('\n', start) - start);
     EXPECT_EQ(header.rfind(".TH ", 0), 0u) << header;
     EXPECT_NE(header.find("\"callstats " + kVersion + "\""), std::string::npos) << header;
     EXPECT_FALSE(std::regex_search(text, std::regex("@[A-Z_]+@")))

@@ -43,14 +43,20 @@ endif()
 set(root "${OUT_DIR}${PREFIX}")
 foreach(file bin/callstats bin/callstats-shell share/doc/callstats/copyright
         share/doc/callstats/changelog.gz share/doc/callstats/examples/CALLPLOT.CFG
-        share/doc/callstats/examples/callstats.logrotate)
+        share/doc/callstats/examples/callstats.logrotate share/doc/callstats/README.md
+        share/doc/callstats/doc/manual.md share/doc/callstats/doc/development.md
+        share/doc/callstats/doc/performance.md share/doc/callstats/doc/bulletin-ansi.png)
   if(NOT EXISTS "${root}/${file}")
     fail("${root}/${file} was not installed")
   endif()
 endforeach()
-if(EXISTS "${root}/share/doc/callstats/examples/callstats.crontab.in")
-  fail("the crontab's template was installed")
-endif()
+# Neither the crontab's template nor the script that remakes the example board in the source tree.
+foreach(file share/doc/callstats/examples/callstats.crontab.in
+        share/doc/callstats/examples/make_board.py)
+  if(EXISTS "${root}/${file}")
+    fail("${root}/${file} was installed")
+  endif()
+endforeach()
 
 set(crontab "${root}/share/doc/callstats/examples/callstats.crontab")
 expect_in("${crontab}" "COMSPEC=${PREFIX}/bin/callstats-shell timeout 10m ${PREFIX}/bin/callstats -C \"$BOARD\"")

@@ -1,10 +1,10 @@
 // Location numbers: one for every call in the program of an operation that can fail. A report
-// "Error 62  at pgm-ctr: 41 " names the call by its number; the README and the manual page list
-// them. The numbers are part of the program's interface: never renumber one, only add.
+// "Error 62  at pgm-ctr: 41 " names the call by its number; the manual page's location table
+// lists them. The numbers are part of the program's interface: never renumber one, only add.
 //
 // The one list of them is CALLSTATS_LOCATIONS: each entry is the number, the constant's name and
-// the words a sysop reads for it (what the program was doing there), the same words as in the
-// README's location table and the manual page. The constants below and locationWords() are made
+// the words a sysop reads for it (what the program was doing there), the same words and name as
+// in the manual page's location table. The constants below and locationWords() are made
 // from it.
 #pragma once
 

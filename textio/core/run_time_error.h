@@ -14,9 +14,9 @@ namespace callstats {
 using Location = uint16_t;
 
 /// The run-time error codes: X(code, name, meaning) for every code the program can raise, in
-/// the order of their numbers, with the meaning as the README's error table and the manual page
-/// give it. The constants of errc and kErrorCodes are made from this one list. (The DOS device
-/// faults behind 27 out of paper, 71 disk not ready and 72 disk media error have no Linux
+/// the order of their numbers, with the meaning as the sysop's manual (doc/manual.md) and the
+/// manual page give it. The constants of errc and kErrorCodes are made from this one list. (The DOS
+/// device faults behind 27 out of paper, 71 disk not ready and 72 disk media error have no Linux
 /// counterpart; Windows gives them with the same numbers as DOS, so only there are they met.)
 #define CALLSTATS_ERROR_CODES(X)                       \
   X(5, kIllegalFunctionCall, "illegal function call")  \

@@ -1,6 +1,7 @@
-// The README's and the manual page's tables of locations and error codes against the program's
-// own lists: the same numbers in the same order, the same names and the same words, so that a
-// location or a code added to the program without its line in the documentation is caught.
+// The manual page's location table and the error codes of the sysop's manual (doc/manual.md) and
+// of the manual page against the program's own lists: the same numbers in the same order, the
+// same names and the same words, so that a location or a code added to the program without its
+// line in the documentation is caught.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -48,21 +49,63 @@ std::vector<std::string> section(const std::string& text, const std::string& hea
 
 struct DocumentedEntry {
   int number;
-  std::string name;  // the README's `k...` name; empty for the manual page
+  std::string name;  // the location's `k...` name; empty for an error code
   std::string words;
 };
 
-/// The rows "| number | words | `name` | ..." (locations) or "| number | words | ..." (codes) of
-/// a README table.
-std::vector<DocumentedEntry> readmeRows(const std::vector<std::string>& lines, bool named) {
-  const std::regex row(named ? R"(^\| (\d+) \| (.*?) \| `(k\w+)` \|.*)"
-                             : R"(^\| (\d+) \| (.*?) \|.*)");
+/// The rows "| number | words | ..." of a Markdown table.
+std::vector<DocumentedEntry> markdownRows(const std::vector<std::string>& lines) {
+  const std::regex row(R"(^\| (\d+) \| (.*?) \|.*)");
   std::vector<DocumentedEntry> rows;
   std::smatch m;
   for (const std::string& line : lines) {
-    if (std::regex_match(line, m, row)) {
-      rows.push_back({std::stoi(m[1]), named ? m[3].str() : "", m[2].str()});
+    if (std::regex_match(line, m, row)) rows.push_back({std::stoi(m[1]), "", m[2].str()});
+  }
+  return rows;
+}
+
+/// The page's escapes for quotes and minus signs written as the characters.
+std::string unescaped(std::string text) {
+  text = std::regex_replace(text, std::regex(R"(\\\(dq)"), "\"");
+  return std::regex_replace(text, std::regex(R"(\\-)"), "-");
+}
+
+/// The rows of the tbl table between ".TS" and ".TE" in `lines`, each row's text blocks
+/// ("T{" ... "T}") joined into it, so that a row reads "number|words\n.br\n\fIname\fP|codes";
+/// the table's format lines, its heading and its rule are skipped: only rows that begin with a
+/// number count.
+std::vector<DocumentedEntry> manualTableRows(const std::vector<std::string>& lines) {
+  std::vector<std::string> joined;
+  std::string current;
+  bool inTable = false;
+  bool inBlock = false;
+  for (const std::string& line : lines) {
+    if (line == ".TS" || line == ".TE") {
+      inTable = line == ".TS";
+      continue;
     }
+    if (!inTable) continue;
+    current += (current.empty() ? "" : "\n") + line;
+    if (line.ends_with("T{")) {
+      inBlock = true;
+    } else if (line.rfind("T}", 0) == 0) {
+      inBlock = false;
+    }
+    if (!inBlock) {
+      joined.push_back(current);
+      current.clear();
+    }
+  }
+  const std::regex row(R"(^(\d+)\|T\{\n(.*)\n\.br\n\\fI(k\w+)\\fP\nT\}\|(T\{\n.*\nT\})?$)");
+  std::vector<DocumentedEntry> rows;
+  std::smatch m;
+  for (const std::string& line : joined) {
+    if (!std::regex_match(line, m, row)) {
+      EXPECT_FALSE(std::regex_search(line, std::regex(R"(^\d)")))
+          << "a row not understood: " << line;
+      continue;
+    }
+    rows.push_back({std::stoi(m[1]), m[3].str(), unescaped(m[2].str())});
   }
   return rows;
 }
@@ -81,16 +124,15 @@ std::vector<DocumentedEntry> manualEntries(const std::vector<std::string>& lines
       if (!entry.words.empty()) entry.words += ' ';
       entry.words += text;
     }
-    entry.words = std::regex_replace(entry.words, std::regex(R"(\\\(dq)"), "\"");
-    entry.words = std::regex_replace(entry.words, std::regex(R"(\\-)"), "-");
+    entry.words = unescaped(entry.words);
     entries.push_back(entry);
   }
   return entries;
 }
 
-TEST(DocumentedTablesTest, ReadmeLocationTableIsTheProgramsList) {
+TEST(DocumentedTablesTest, ManualPageLocationTableIsTheProgramsList) {
   const std::vector<DocumentedEntry> rows =
-      readmeRows(section(sourceFile("README.md"), "### Location numbers", "#"), true);
+      manualTableRows(section(sourceFile("doc/callstats.1.in"), ".SS Location numbers", ".S"));
   ASSERT_EQ(rows.size(), std::size(loc::kLocations));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].number);
@@ -100,23 +142,9 @@ TEST(DocumentedTablesTest, ReadmeLocationTableIsTheProgramsList) {
   }
 }
 
-TEST(DocumentedTablesTest, ManualPageLocationListIsTheProgramsList) {
-  const std::vector<DocumentedEntry> entries =
-      manualEntries(section(sourceFile("doc/callstats.1.in"), ".SS Location numbers", ".S"));
-  ASSERT_EQ(entries.size(), std::size(loc::kLocations));
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    SCOPED_TRACE(entries[i].number);
-    EXPECT_EQ(entries[i].number, loc::kLocations[i].number);
-    // The words, then the end of the sentence or a remark in parentheses.
-    const std::string words(loc::kLocations[i].words);
-    EXPECT_TRUE(entries[i].words == words + "." || entries[i].words.rfind(words + " (", 0) == 0)
-        << entries[i].words;
-  }
-}
-
-TEST(DocumentedTablesTest, ReadmeAndManualPageListEveryErrorCode) {
+TEST(DocumentedTablesTest, GuideAndManualPageListEveryErrorCode) {
   const std::vector<DocumentedEntry> rows =
-      readmeRows(section(sourceFile("README.md"), "## Run-time errors", "### "), false);
+      markdownRows(section(sourceFile("doc/manual.md"), "### Error codes", "#"));
   const std::vector<DocumentedEntry> entries =
       manualEntries(section(sourceFile("doc/callstats.1.in"), ".SS Error codes", ".S"));
   ASSERT_EQ(rows.size(), std::size(kErrorCodes));
