@@ -9,7 +9,8 @@ namespace callstats {
 namespace {
 
 TEST(TallyJsonTest, StringsAreEscapedAndNamesConverted) {
-  EXPECT_EQ(jsonString("a\"b\\c\td\x01\x7f"), "\"a\\\"b\\\\c\\u0009d\\u0001\x7f\"");
+  // DEL too is escaped, so that no control byte of a name reaches a terminal that shows the file.
+  EXPECT_EQ(jsonString("a\"b\\c\td\x01\x7f"), "\"a\\\"b\\\\c\\u0009d\\u0001\\u007F\"");
   TallyJsonFacts facts{"Caf\x82 \"1\"",
                        {{"CALLERS.LOG", false}, {"n\xc3\xa9", true}, {"n\x82", true}},
                        "2026-12-25T04:30:00+01:00"};
