@@ -203,9 +203,10 @@ std::string usageSvg(const Text& systemName, const CallTally& tally) {
          number(drawn.fontSize) + "\" font-weight=\"bold\" text-anchor=\"middle\">" + drawn.text +
          "</text>\n";
 
-  // The count scale: a grid line and its number at every step.
+  // The count scale: a grid line and its number at every step, the numbers a size smaller so
+  // that five digits keep clear of the axis's words.
   const int ticks = scale.steps;
-  out += "<g font-size=\"12\" text-anchor=\"end\">\n";
+  out += "<g font-size=\"11\" text-anchor=\"end\">\n";
   for (int t = 0; t <= ticks; ++t) {
     const int value = top * t / ticks;
     const double y = svg::kPlotBottom - static_cast<double>(kPlotHeight) * t / ticks;
@@ -213,11 +214,11 @@ std::string usageSvg(const Text& systemName, const CallTally& tally) {
            number(svg::kPlotLeft + kDaySlots * svg::kSlotWidth) + "\" y1=\"" + decimal(y) +
            "\" y2=\"" + decimal(y) + "\" stroke=\"" + (t == 0 ? "#444444" : "#dddddd") +
            "\" stroke-width=\"1\"/>\n";
-    out += "<text x=\"" + number(svg::kPlotLeft - 6) + "\" y=\"" + decimal(y + 4) + "\">" +
+    out += "<text x=\"" + number(svg::kPlotLeft - 5) + "\" y=\"" + decimal(y + 4) + "\">" +
            number(value) + "</text>\n";
   }
   out += "</g>\n";
-  out += "<text font-size=\"12\" transform=\"translate(18 " +
+  out += "<text font-size=\"12\" transform=\"translate(15 " +
          number((svg::kPlotTop + svg::kPlotBottom) / 2) +
          ") rotate(-90)\" text-anchor=\"middle\">Calls per half-hour</text>\n";
 

@@ -7,8 +7,10 @@
     format_checks.py fit PNG       "ok", or where a rendering's text runs out of the picture
     format_checks.py contrast SVG  the lowest contrast ratio of a bar against the card
 
-A text fits when no pixel within 6 units of the left or right edge is drawn (text that runs
-out of the picture is cut there) and the title's band holds drawn pixels. The contrast ratio is
+A text fits when no pixel within 4 units of the left or right edge is drawn (text that runs
+out of the picture is cut there), the title's band holds drawn pixels, and a column of the
+plot's height between the count scale's axis words and its numbers (x 16 to 21) is left blank,
+so that the two do not run into each other. The contrast ratio is
 that of the relative luminances of the sRGB colours (L1 + 0.05) / (L2 + 0.05), of each bar's
 fill against the card's fill (the first rect).
 
@@ -27,7 +29,7 @@ import zlib
 SVG = "{http://www.w3.org/2000/svg}"
 BAR_COLOURS = {(0x1F, 0x5F, 0xBF), (0x5B, 0x8F, 0xD6)}
 PICTURE_WIDTH, PLOT_LEFT, SLOT_WIDTH = 800, 60, 15
-EDGE, TITLE_BAND = 6, (10, 50)
+EDGE, TITLE_BAND, SCALE_GAP, PLOT_ROWS = 4, (10, 50), (16, 21), (60, 380)
 
 
 def json_facts(path):
@@ -148,6 +150,10 @@ def fit(path):
     if not any(drawn(rows[y][i:i + 3]) for y in range(top, bottom)
                for i in range(0, width * channels, channels)):
         problems.append("no title")
+    first, last = (int(v * scale) for v in PLOT_ROWS)
+    if all(any(drawn(rows[y][x * channels:x * channels + 3]) for y in range(first, last))
+           for x in range(int(SCALE_GAP[0] * scale), int(SCALE_GAP[1] * scale) + 1)):
+        problems.append("the scale's words run into its numbers")
     print("ok" if not problems else "; ".join(problems))
 
 

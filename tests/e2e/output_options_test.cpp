@@ -83,6 +83,11 @@ std::vector<Board> boards() {
       {"code page 437 name",
        "Caf\x82 \x8E\x99\x9A Ni\xA4o \xCD\xB1\r\nCALLERS.LOG\r\n1\r\nBULLETIN.TXT\r\n",
        entryLine(0, 0, 1, "2400") + entryLine(12, 45, 1, "4800") + entryLine(12, 50, 0, "4800")});
+  // A busiest half-hour of five digits: the widest numbers of the count scale.
+  std::string crowded;
+  for (int i = 0; i < 10000; ++i) crowded += entryLine(10, 5, 1, "2400");
+  result.push_back({"five-digit peak", "Crowded\r\nCALLERS.LOG\r\n2\r\nBULLETIN.TXT\r\n",
+                    crowded + entryLine(11, 0, 2, "1200")});
   // A name of the widest letter, too long for the title at its full size.
   result.push_back({"long name", std::string(25, 'W') + "\r\nCALLERS.LOG\r\n2\r\nBULLETIN.TXT\r\n",
                     entryLine(5, 10, 1, "2400") + entryLine(5, 20, 2, "2400")});
