@@ -75,7 +75,7 @@ std::string jsonString(std::string_view text) {
     if (c == '"' || c == '\\') {
       out.push_back('\\');
       out.push_back(c);
-    } else if (code < 0x20) {
+    } else if (code < 0x20 || code == 0x7F) {
       char escaped[7];
       std::snprintf(escaped, sizeof escaped, "\\u%04X", code);
       out += escaped;

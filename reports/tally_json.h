@@ -29,7 +29,8 @@ struct TallyJsonFacts {
 /// The JSON document, one field or array entry per line, with a line feed after each line.
 std::string tallyJson(const TallyJsonFacts& facts, const CallTally& tally);
 
-/// `text` as a JSON string (quotes included); `text` must be UTF-8.
+/// `text` as a JSON string (quotes included); `text` must be UTF-8. Control characters (0 to
+/// 31 and 127) are written as \u escapes.
 std::string jsonString(std::string_view text);
 
 /// Whether `bytes` are well-formed UTF-8 (no overlong form, no surrogate, at most U+10FFFF).

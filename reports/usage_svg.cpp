@@ -1,11 +1,13 @@
 #include "reports/usage_svg.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
-#include "reports/bulletin_forms.h"
 #include "reports/sysop_report.h"
 #include "reports/usage_bulletin.h"
+#include "textio/console/cp437.h"
 
 namespace callstats {
 
@@ -46,6 +48,91 @@ std::string spokenLabel(int16_t slot) {
 }
 
 std::string calls(int count) { return number(count) + (count == 1 ? " call" : " calls"); }
+
+// The title's font size where it fits, and the smallest it is made (the chart's other words).
+constexpr int kTitleSize = 18;
+constexpr int kTitleMinSize = 12;
+// The width the title may take, centred, in the picture's units.
+constexpr int kTitleRoom = svg::kWidth - 60;
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+constexpr int kEllipsisWidth = 100;
+
+// The advance width of each code page 437 glyph in hundredths of an em, rounded up: the wider
+// of two common sans-serif bold faces (DejaVu Sans Bold, Liberation Sans Bold), so a text
+// measured with it is at least as wide as it is drawn in either.
+constexpr std::array<uint8_t, 256> kGlyphWidths = {
+    35,  105, 106, 90, 90, 90,  90,  64,  85, 88, 98,  90,  75,  64,  90,  92,  // 0-15
+    99,  99,  84,  63, 64, 56,  100, 84,  84, 84, 100, 100, 98,  100, 99,  99,  // 16-31
+    35,  46,  53,  84, 70, 101, 88,  31,  46, 46, 53,  84,  38,  42,  38,  37,  // 32-47
+    70,  70,  70,  70, 70, 70,  70,  70,  70, 70, 40,  40,  84,  84,  84,  62,  // 48-63
+    100, 78,  77,  74, 84, 69,  69,  83,  84, 38, 56,  78,  64,  100, 84,  86,  // 64-79
+    74,  86,  78,  73, 69, 82,  78,  111, 78, 73, 73,  46,  37,  46,  84,  56,  // 80-95
+    50,  68,  72,  60, 72, 68,  44,  72,  72, 35, 35,  67,  35,  105, 72,  69,  // 96-111
+    72,  72,  50,  60, 48, 72,  66,  93,  65, 66, 59,  72,  37,  72,  84,  72,  // 112-127
+    74,  72,  68,  68, 68, 68,  68,  60,  68, 68, 68,  35,  35,  35,  78,  78,  // 128-143
+    69,  105, 109, 69, 69, 69,  72,  72,  66, 86, 82,  70,  70,  70,  152, 56,  // 144-159
+    68,  35,  69,  72, 72, 84,  57,  57,  62, 84, 84,  104, 104, 46,  65,  65,  // 160-175
+    77,  77,  77,  63, 71, 71,  71,  71,  71, 71, 71,  71,  71,  71,  71,  71,  // 176-191
+    71,  71,  71,  71, 71, 71,  71,  71,  71, 71, 71,  71,  71,  71,  71,  71,  // 192-207
+    71,  71,  71,  71, 71, 71,  71,  71,  71, 71, 71,  77,  77,  77,  77,  77,  // 208-223
+    69,  72,  64,  80, 69, 78,  74,  64,  86, 86, 86,  69,  84,  79,  56,  82,  // 224-239
+    84,  84,  84,  84, 61, 61,  84,  84,  50, 38, 38,  67,  46,  44,  95,  35,  // 240-255
+};
+
+// The width of the code page 437 text `text` in hundredths of an em.
+int widthOf(std::string_view text) {
+  int width = 0;
+  for (const char c : text) width += kGlyphWidths[static_cast<unsigned char>(c)];
+  return width;
+}
+
+// The code page 437 text `text` as the PC shows it, in UTF-8 and escaped for XML: a control
+// byte is its PC symbol, never a control.
+std::string shownText(std::string_view text) {
+  std::string glyphs;
+  appendCp437Glyphs(glyphs, text);
+  return xmlText(glyphs);
+}
+
+// The title as drawn: at the largest size up to 18 at which it fits in the room; where it does
+// not fit even at 12, the name is cut with an ellipsis so that it does.
+struct DrawnTitle {
+  std::string text;  // XML character data
+  int fontSize;
+};
+DrawnTitle drawnTitle(std::string_view before, std::string_view name, std::string_view after) {
+  const int fixed = widthOf(before) + widthOf(after);
+  const int whole = fixed + widthOf(name);
+  const int size = std::min(kTitleSize, kTitleRoom * 100 / whole);
+  if (size >= kTitleMinSize) {
+    return {shownText(before) + shownText(name) + shownText(after), size};
+  }
+  int room = kTitleRoom * 100 / kTitleMinSize - fixed - kEllipsisWidth;
+  std::size_t kept = 0;
+  while (kept < name.size() && kGlyphWidths[static_cast<unsigned char>(name[kept])] <= room) {
+    room -= kGlyphWidths[static_cast<unsigned char>(name[kept])];
+    ++kept;
+  }
+  return {shownText(before) + shownText(name.substr(0, kept)) + std::string(kEllipsis) +
+              shownText(after),
+          kTitleMinSize};
+}
+
+// The sentence that names the busiest half-hours (those of `peak` calls) for a screen reader.
+std::string busiestText(const CallTally& tally, int peak) {
+  if (peak <= 0) return "No call falls in any half-hour.";
+  std::string busiest;
+  int busiestCount = 0;
+  for (int16_t slot = 0; slot < kDaySlots; ++slot) {
+    if (tally.slotCalls.at(slot) == peak) {
+      busiest += (busiest.empty() ? "" : ", ") + spokenLabel(slot);
+      ++busiestCount;
+    }
+  }
+  if (busiestCount == 1)
+    return "The busiest half-hour is " + busiest + ", with " + calls(peak) + ".";
+  return "The busiest half-hours are " + busiest + ", with " + calls(peak) + " each.";
+}
 
 }  // namespace
 
@@ -91,20 +178,15 @@ std::string xmlText(std::string_view text) {
 }
 
 std::string usageSvg(const Text& systemName, const CallTally& tally) {
-  const std::string name = xmlText(cp437ToUtf8(systemName));
+  const std::string name = shownText(systemName);
   const int total = speedTotal(tally);
   const int peak = computeGraphScale(tally.slotCalls).peak;
   const SvgScale scale = svgScale(peak);
   const int top = scale.top;
-  const std::string title =
-      "Call Statistics Graph for " + name + ", representing " + number(total) + " Calls";
-
-  std::string busiest;
-  for (int16_t slot = 0; slot < kDaySlots && peak > 0; ++slot) {
-    if (tally.slotCalls.at(slot) == peak) {
-      busiest += (busiest.empty() ? "" : ", ") + spokenLabel(slot);
-    }
-  }
+  const std::string_view titleStart = "Call Statistics Graph for ";
+  const std::string titleEnd = ", representing " + number(total) + " Calls";
+  const std::string title = std::string(titleStart) + name + titleEnd;
+  const DrawnTitle drawn = drawnTitle(titleStart, systemName, titleEnd);
 
   std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(svg::kWidth) +
                     "\" height=\"" + number(svg::kHeight) + "\" viewBox=\"0 0 " +
@@ -114,20 +196,17 @@ std::string usageSvg(const Text& systemName, const CallTally& tally) {
   out +=
       "<desc id=\"desc\">Bar chart of the calls in each half-hour of the day, midnight to "
       "midnight. " +
-      (peak > 0 ? "The busiest half-hour" +
-                      std::string(busiest.find(',') == std::string::npos ? " is " : "s are ") +
-                      busiest + ", with " + calls(peak) + " each."
-                : std::string("No call falls in any half-hour.")) +
-      "</desc>\n";
+      busiestText(tally, peak) + "</desc>\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   out += "<g font-family=\"sans-serif\" fill=\"#222222\">\n";
-  out += "<text x=\"" + number(svg::kWidth / 2) +
-         "\" y=\"32\" font-size=\"18\" font-weight=\"bold\" text-anchor=\"middle\">" + title +
+  out += "<text x=\"" + number(svg::kWidth / 2) + "\" y=\"32\" font-size=\"" +
+         number(drawn.fontSize) + "\" font-weight=\"bold\" text-anchor=\"middle\">" + drawn.text +
          "</text>\n";
 
-  // The count scale: a grid line and its number at every step.
+  // The count scale: a grid line and its number at every step, the numbers a size smaller so
+  // that five digits keep clear of the axis's words.
   const int ticks = scale.steps;
-  out += "<g font-size=\"12\" text-anchor=\"end\">\n";
+  out += "<g font-size=\"11\" text-anchor=\"end\">\n";
   for (int t = 0; t <= ticks; ++t) {
     const int value = top * t / ticks;
     const double y = svg::kPlotBottom - static_cast<double>(kPlotHeight) * t / ticks;
@@ -135,11 +214,11 @@ std::string usageSvg(const Text& systemName, const CallTally& tally) {
            number(svg::kPlotLeft + kDaySlots * svg::kSlotWidth) + "\" y1=\"" + decimal(y) +
            "\" y2=\"" + decimal(y) + "\" stroke=\"" + (t == 0 ? "#444444" : "#dddddd") +
            "\" stroke-width=\"1\"/>\n";
-    out += "<text x=\"" + number(svg::kPlotLeft - 6) + "\" y=\"" + decimal(y + 4) + "\">" +
+    out += "<text x=\"" + number(svg::kPlotLeft - 5) + "\" y=\"" + decimal(y + 4) + "\">" +
            number(value) + "</text>\n";
   }
   out += "</g>\n";
-  out += "<text font-size=\"12\" transform=\"translate(18 " +
+  out += "<text font-size=\"12\" transform=\"translate(15 " +
          number((svg::kPlotTop + svg::kPlotBottom) / 2) +
          ") rotate(-90)\" text-anchor=\"middle\">Calls per half-hour</text>\n";
 

@@ -18,7 +18,7 @@ inline constexpr int kPlotTop = 60;
 inline constexpr int kPlotBottom = 380;
 inline constexpr int kSlotWidth = 15;  // 48 half-hours across 720 units
 inline constexpr std::string_view kFirstHalfColour = "#1f5fbf";
-inline constexpr std::string_view kSecondHalfColour = "#6f9fe0";
+inline constexpr std::string_view kSecondHalfColour = "#5b8fd6";
 }  // namespace svg
 
 /// The count scale for a busiest half-hour of `peak` calls: its top is the smallest multiple

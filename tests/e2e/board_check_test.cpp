@@ -236,6 +236,30 @@ TEST_F(BoardCheckTest, CheckWarnsAboutTheSlipsOfAnEditor) {
       << big.out;
 }
 
+TEST_F(BoardCheckTest, CheckWarnsAboutControlCharactersInTheName) {
+  // The name, and the characters the warning lists (none: no warning).
+  const std::pair<std::string, std::string> cases[] = {
+      {"Night\x1b[5mOwl", "\\x1B"},
+      {"\x07"
+       "Bell\x7f \x07\tTab",
+       "\\x07, \\x7F, \\x09"},
+      {"Caf\x82 \xCD\xB1 \xFF", ""},
+  };
+  for (const auto& [name, listed] : cases) {
+    SCOPED_TRACE(name);
+    write("CALLPLOT.CFG", name + "\r\nCALLERS.LOG\r\n2\r\nBULLETIN.TXT\r\n");
+    write("CALLERS.LOG", kLog);
+    const JobRun check = run("", "--check");
+    EXPECT_EQ(check.status, 0) << check.out;
+    const std::string warning =
+        "\nwarning: setting 1, the board's name, holds control characters (" + listed +
+        "): the bulletin passes them to callers' terminals, which act on them (the --ansi, "
+        "--ascii, --utf8 and --svg files show stand-ins); remove them\n";
+    EXPECT_EQ(check.out.find(warning) != std::string::npos, !listed.empty()) << check.out;
+    EXPECT_EQ(check.out.find("control characters") != std::string::npos, !listed.empty());
+  }
+}
+
 TEST_F(BoardCheckTest, CheckDoesNotWaitOnALogThatWouldMakeItWait) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no FIFO in its file system";

@@ -83,7 +83,48 @@ std::vector<Board> boards() {
       {"code page 437 name",
        "Caf\x82 \x8E\x99\x9A Ni\xA4o \xCD\xB1\r\nCALLERS.LOG\r\n1\r\nBULLETIN.TXT\r\n",
        entryLine(0, 0, 1, "2400") + entryLine(12, 45, 1, "4800") + entryLine(12, 50, 0, "4800")});
+  // A busiest half-hour of five digits: the widest numbers of the count scale.
+  std::string crowded;
+  for (int i = 0; i < 10000; ++i) crowded += entryLine(10, 5, 1, "2400");
+  result.push_back({"five-digit peak", "Crowded\r\nCALLERS.LOG\r\n2\r\nBULLETIN.TXT\r\n",
+                    crowded + entryLine(11, 0, 2, "1200")});
+  // A name of the widest letter, too long for the title at its full size.
+  result.push_back({"long name", std::string(25, 'W') + "\r\nCALLERS.LOG\r\n2\r\nBULLETIN.TXT\r\n",
+                    entryLine(5, 10, 1, "2400") + entryLine(5, 20, 2, "2400")});
+  // The longest name a setting takes whole (a 255th byte leaves the line end for setting 2),
+  // with escape sequences and every other control byte the settings can hold: all of them but
+  // the line ends and 26, which ends the file's data.
+  std::string controls = "\x1b[2J\x1b[31mRED\x1b]0;title\x07 ";
+  for (int code = 0; code < 32; ++code) {
+    if (code != '\r' && code != '\n' && code != 26) controls.push_back(static_cast<char>(code));
+  }
+  controls += "\x7f Harbor \x82\xcd ";
+  std::string longName = std::string(40, 'W') + controls;
+  while (longName.size() < 254) longName += "Night Owl BBS ";
+  longName.resize(254);
+  result.push_back({"control bytes in a long name",
+                    longName + "\r\nCALLERS.LOG\r\n2\r\nBULLETIN.TXT\r\n",
+                    entryLine(7, 0, 1, "9600") + entryLine(19, 31, 2, "Loca")});
   return result;
+}
+
+// Whether byte `c` is a control character to a terminal.
+bool isControl(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code < 0x20 || code == 0x7F;
+}
+
+// The places of the control bytes in `bytes` other than those of its line ends (CR LF, or LF
+// alone where `lineFeeds`).
+std::vector<std::size_t> strayControls(const std::string& bytes, bool lineFeeds) {
+  std::vector<std::size_t> places;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const bool crlf = (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ||
+                      (bytes[i] == '\n' && i > 0 && bytes[i - 1] == '\r');
+    const bool lineEnd = lineFeeds ? bytes[i] == '\n' : crlf;
+    if (isControl(bytes[i]) && !lineEnd) places.push_back(i);
+  }
+  return places;
 }
 
 // The facts format_checks.py gives for a JSON file, by their first word (and second for the
@@ -145,22 +186,17 @@ TEST_F(OutputOptionsTest, EachFormKeepsItsPromiseOnEveryBoard) {
     const std::string bulletin = read("BULLETIN.TXT");
     ASSERT_EQ(crlfLines(bulletin).size(), 23u);
 
-    // ANSI: SGR 0 closes every line; without its SGR sequences it is the bulletin.
-    const std::string ansi = read("BULL.ANS");
-    for (const std::string& line : crlfLines(ansi)) {
-      EXPECT_TRUE(line.ends_with("\x1b[0m")) << line;
-    }
-    EXPECT_EQ(std::regex_replace(ansi, std::regex("\x1b\\[[0-9;]*m"), ""), bulletin);
-    EXPECT_NE(ansi, bulletin);
-
-    // ASCII: 7-bit, byte for byte in the bulletin's places, no cell blanked.
+    // ASCII: 7-bit, byte for byte in the bulletin's places, no cell blanked; a control byte of
+    // the name a printable stand-in.
     const std::string ascii = read("BULL.ASC");
     ASSERT_EQ(ascii.size(), bulletin.size());
     for (std::size_t i = 0; i < ascii.size(); ++i) {
       const auto original = static_cast<unsigned char>(bulletin[i]);
       const auto shown = static_cast<unsigned char>(ascii[i]);
       EXPECT_LT(shown, 128) << "at " << i;
-      if (original < 128) {
+      // A setting holds no line end, so every CR and LF is one of the bulletin's line ends.
+      const bool lineEnd = original == '\r' || original == '\n';
+      if (original < 128 && (!isControl(bulletin[i]) || lineEnd)) {
         EXPECT_EQ(shown, original) << "at " << i;
       }
       if (original > 128 && original != 255) {
@@ -168,9 +204,38 @@ TEST_F(OutputOptionsTest, EachFormKeepsItsPromiseOnEveryBoard) {
       }
     }
 
-    // UTF-8: what iconv makes of the bulletin.
-    EXPECT_EQ(read("BULL.UTF"),
-              outputOf("iconv -f CP437 -t UTF-8 '" + file("BULLETIN.TXT").string() + "'"));
+    // ANSI: each line opens with a colour, fills 78 columns with it and ends with SGR 0; without
+    // its SGR sequences and its filling it is the bulletin, a control byte the ASCII stand-in.
+    const std::string ansi = read("BULL.ANS");
+    const std::vector<std::string> ansiLines = crlfLines(ansi);
+    const std::vector<std::string> bulletinLines = crlfLines(bulletin);
+    const std::vector<std::string> asciiLines = crlfLines(ascii);
+    ASSERT_EQ(ansiLines.size(), bulletinLines.size());
+    for (std::size_t i = 0; i < ansiLines.size(); ++i) {
+      const std::string& line = ansiLines[i];
+      EXPECT_TRUE(line.starts_with("\x1b[")) << line;
+      EXPECT_TRUE(line.ends_with("\x1b[0m")) << line;
+      std::string expected = bulletinLines[i];
+      for (std::size_t c = 0; c < expected.size(); ++c) {
+        if (isControl(expected[c])) expected[c] = asciiLines[i][c];
+      }
+      if (expected.size() < 78) expected.resize(78, ' ');
+      EXPECT_EQ(std::regex_replace(line, std::regex("\x1b\\[[0-9;]*m"), ""), expected);
+    }
+
+    // UTF-8: what iconv makes of the bulletin, where the name holds no control byte.
+    const std::string utf8 = read("BULL.UTF");
+    if (strayControls(bulletin, false).empty()) {
+      EXPECT_EQ(utf8, outputOf("iconv -f CP437 -t UTF-8 '" + file("BULLETIN.TXT").string() + "'"));
+    }
+
+    // No form passes a control byte of the name: only line ends and the SGR sequences' ESC.
+    const std::string ansiText = std::regex_replace(ansi, std::regex("\x1b\\[[0-9;]*m"), "");
+    EXPECT_EQ(strayControls(ansiText, false), std::vector<std::size_t>{});
+    EXPECT_EQ(strayControls(ascii, false), std::vector<std::size_t>{});
+    EXPECT_EQ(strayControls(utf8, false), std::vector<std::size_t>{});
+    EXPECT_EQ(strayControls(read("CHART.SVG"), true), std::vector<std::size_t>{});
+    EXPECT_EQ(strayControls(read("TALLY.JSN"), true), std::vector<std::size_t>{});
 
     // JSON: its numbers are SYSOP.RPT's, the title's total and the graph's peak.
     const std::vector<std::string> report = crlfLines(read("SYSOP.RPT"));
@@ -181,8 +246,9 @@ TEST_F(OutputOptionsTest, EachFormKeepsItsPromiseOnEveryBoard) {
     EXPECT_TRUE(std::regex_match(facts["madeAt"],
                                  std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")))
         << facts["madeAt"];
-    EXPECT_EQ(facts["board"], outputOf("printf '%s' '" + crlfLines(board.config)[0] +
-                                       "' | iconv -f CP437 -t UTF-8"));
+    write("NAME.TXT", crlfLines(board.config)[0]);
+    EXPECT_EQ(facts["board"],
+              outputOf("iconv -f CP437 -t UTF-8 '" + file("NAME.TXT").string() + "'"));
     EXPECT_EQ(facts["node 1"], countAfter(report[0], "Node 1 calls : "));
     if (facts.count("node 2")) {
       EXPECT_EQ(facts["node 2"], countAfter(report[0], "Node 2 calls : "));
@@ -209,9 +275,15 @@ TEST_F(OutputOptionsTest, EachFormKeepsItsPromiseOnEveryBoard) {
     EXPECT_EQ(std::stoi(facts["none"]), std::stoi(facts["callsSeen"]) - speedSum);
     EXPECT_EQ(facts["peak"], std::to_string(peak));
 
-    // SVG: well-formed, self-contained, and drawn with its tallest bar at a busiest half-hour.
+    // SVG: well-formed, self-contained, its bars at a contrast of 3:1 to the card at least,
+    // every text inside the picture, and drawn with its tallest bar at a busiest half-hour.
     EXPECT_EQ(outputOf("python3 '" + kChecks + "' svg '" + file("CHART.SVG").string() + "'"),
               "ok\n");
+    if (peak > 0) {
+      EXPECT_GE(std::stod(outputOf("python3 '" + kChecks + "' contrast '" +
+                                   file("CHART.SVG").string() + "'")),
+                3.0);
+    }
     std::vector<std::string> renderings;
     ASSERT_EQ(std::system(("rsvg-convert -o '" + file("rsvg.png").string() + "' '" +
                            file("CHART.SVG").string() + "'")
@@ -233,6 +305,7 @@ TEST_F(OutputOptionsTest, EachFormKeepsItsPromiseOnEveryBoard) {
     }
     for (const std::string& png : renderings) {
       SCOPED_TRACE(png);
+      EXPECT_EQ(outputOf("python3 '" + kChecks + "' fit '" + file(png).string() + "'"), "ok\n");
       const int slot =
           std::stoi(outputOf("python3 '" + kChecks + "' tallest '" + file(png).string() + "'"));
       if (peak == 0) {

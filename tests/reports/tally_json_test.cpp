@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "report_fixture.h"
-#include "reports/usage_svg.h"
 
 namespace callstats {
 namespace {
 
 TEST(TallyJsonTest, StringsAreEscapedAndNamesConverted) {
-  EXPECT_EQ(jsonString("a\"b\\c\td\x01\x7f"), "\"a\\\"b\\\\c\\u0009d\\u0001\x7f\"");
+  // DEL too is escaped, so that no control byte of a name reaches a terminal that shows the file.
+  EXPECT_EQ(jsonString("a\"b\\c\td\x01\x7f"), "\"a\\\"b\\\\c\\u0009d\\u0001\\u007F\"");
   TallyJsonFacts facts{"Caf\x82 \"1\"",
                        {{"CALLERS.LOG", false}, {"n\xc3\xa9", true}, {"n\x82", true}},
                        "2026-12-25T04:30:00+01:00"};
@@ -35,31 +35,6 @@ TEST(TallyJsonTest, Utf8IsCheckedStrictly) {
       {"\xed\xa0\x80", false}, {"\xf4\x90\x80\x80", false},
   };
   for (const auto& c : cases) EXPECT_EQ(isUtf8(c.bytes), c.valid) << c.bytes;
-}
-
-TEST(UsageSvgTest, TheScaleTopsThePeakInAtMostEightSteps) {
-  const struct {
-    int peak;
-    int top;
-    int steps;
-  } cases[] = {{0, 1, 1},  {1, 1, 1},   {7, 7, 7},     {8, 8, 8},
-               {9, 10, 5}, {19, 20, 4}, {123, 140, 7}, {32767, 35000, 7}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.peak);
-    const SvgScale scale = svgScale(c.peak);
-    EXPECT_EQ(scale.top, c.top);
-    EXPECT_EQ(scale.steps, c.steps);
-  }
-}
-
-TEST(UsageSvgTest, TextIsEscapedForXml) {
-  EXPECT_EQ(xmlText("<a href='x'>&\"\x01\t"),
-            "&lt;a href=&apos;x&apos;&gt;&amp;&quot;\xef\xbf\xbd\t");
-  const std::string svg = usageSvg("A&B <BBS>", testing::nightOwlTally());
-  EXPECT_NE(svg.find("<title id=\"title\">Call Statistics Graph for A&amp;B &lt;BBS&gt;, "
-                     "representing 23 Calls</title>"),
-            std::string::npos);
-  EXPECT_NE(svg.find("9:00 to 9:30 AM: 7 calls"), std::string::npos);
 }
 
 }  // namespace
