@@ -90,14 +90,15 @@ std::string xmlText(std::string_view text) {
   return out;
 }
 
-std::string usageSvg(const Text& systemName, const CallTally& tally) {
+std::string usageSvg(const Text& systemName, const CallTally& tally, std::string_view window) {
   const std::string name = xmlText(cp437ToUtf8(systemName));
   const int total = speedTotal(tally);
   const int peak = computeGraphScale(tally.slotCalls).peak;
   const SvgScale scale = svgScale(peak);
   const int top = scale.top;
-  const std::string title =
-      "Call Statistics Graph for " + name + ", representing " + number(total) + " Calls";
+  const std::string title = "Call Statistics Graph for " + name + ", representing " +
+                            number(total) + " Calls" +
+                            (window.empty() ? std::string() : " in " + std::string(window));
 
   std::string busiest;
   for (int16_t slot = 0; slot < kDaySlots && peak > 0; ++slot) {

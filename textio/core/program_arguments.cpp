@@ -1,6 +1,7 @@
 #include "textio/core/program_arguments.h"
 
 #include <cstdio>
+#include <string>
 
 namespace callstats {
 
@@ -43,11 +44,14 @@ struct FileOption {
   std::string RunOptions::*file;
 };
 constexpr FileOption kFileOptions[] = {
-    {"--ansi", &RunOptions::ansiFile}, {"--ascii", &RunOptions::asciiFile},
-    {"--utf8", &RunOptions::utf8File}, {"--json", &RunOptions::jsonFile},
-    {"--svg", &RunOptions::svgFile},
+    {"--ansi", &RunOptions::ansiFile},        {"--ascii", &RunOptions::asciiFile},
+    {"--utf8", &RunOptions::utf8File},        {"--json", &RunOptions::jsonFile},
+    {"--svg", &RunOptions::svgFile},          {"--day-chart", &RunOptions::dayChartFile},
+    {"--day-ansi", &RunOptions::dayAnsiFile}, {"--day-ascii", &RunOptions::dayAsciiFile},
+    {"--day-utf8", &RunOptions::dayUtf8File},
 };
 constexpr std::string_view kLogOption = "--log";
+constexpr std::string_view kDaysOption = "--days";
 
 /// The value of `option` at `arguments[i]`: joined ("--ansi=FILE") or the next argument
 /// ("--ansi FILE", stepping `i` over it). Empty when there is none.
@@ -68,6 +72,18 @@ bool isOption(std::string_view argument, std::string_view name) {
 
 ArgumentDecision refusal(std::string_view option) {
   return {ArgumentAction::kRefuse, std::string(option), false, {}};
+}
+
+/// The number of days of "--days N" ("--days=N"), stepping `i` over a separate N: 1 to 3653 in
+/// plain digits, 0 for anything else.
+int16_t daysValue(const std::vector<std::string>& arguments, std::size_t& i) {
+  const std::string text = optionValue(arguments, i, kDaysOption);
+  if (text.empty() || text.size() > 4 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return 0;
+  }
+  const int value = std::stoi(text);
+  return value >= 1 && value <= 3653 ? static_cast<int16_t>(value) : 0;
 }
 
 }  // namespace
@@ -122,6 +138,14 @@ ArgumentDecision decideRunArguments(const std::vector<std::string>& arguments) {
       }
       options.extraLogs.push_back(file);
       if (runOption.empty()) runOption = kLogOption;
+    } else if (isOption(argument, kDaysOption) && options.days == 0) {
+      options.days = daysValue(arguments, i);
+      if (options.days == 0) {
+        ArgumentDecision refused = refusal(kDaysOption);
+        refused.needsDays = true;
+        return refused;
+      }
+      if (runOption.empty()) runOption = kDaysOption;
     } else if (argument == "--no-local" && !options.noLocal) {
       options.noLocal = true;
       if (runOption.empty()) runOption = "--no-local";
@@ -153,11 +177,13 @@ ArgumentAnswer answerArguments(const ArgumentDecision& decision, std::string_vie
     case ArgumentAction::kCheck:
       break;
     case ArgumentAction::kRefuse: {
-      const bool option = decision.needsFolder || decision.needsFile || decision.notWithCheck;
+      const bool option =
+          decision.needsFolder || decision.needsFile || decision.notWithCheck || decision.needsDays;
       std::string_view reason = "' not understood";
       if (decision.needsFolder) reason = "' needs the board's folder";
       if (decision.needsFile) reason = "' needs a file name";
       if (decision.notWithCheck) reason = "' does not go with --check";
+      if (decision.needsDays) reason = "' needs a number of days from 1 to 3653";
       answer.err = std::string(program) + (option ? ": option '" : ": argument '") +
                    printable(decision.notUnderstood) + std::string(reason) + "; see '" +
                    std::string(program) + " --help'\n";
