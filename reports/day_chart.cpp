@@ -118,34 +118,38 @@ Text weekdayLine(const DayTally& days) {
   return line;
 }
 
+// The colour of column `column` (from 0) of the title: the name runs up to the last
+// ", representing ", the total from behind it to " Calls".
+std::string_view titleColour(const Text& text, std::size_t column) {
+  const std::size_t middle = text.rfind(kTitleMiddle);
+  if (column >= kTitleStart && column < middle) return ansi::kName;
+  if (column >= middle + kTitleMiddle.size() && column + kTitleEnd.size() < text.size()) {
+    return ansi::kTotal;
+  }
+  return ansi::kTitle;
+}
+
+// The colour of column `column` of the graph's line `line` (its rows and bottom edge).
+std::string_view graphColour(std::size_t line, std::size_t column) {
+  if (column < kLabelWidth) return ansi::kLabel;
+  if (line == kBottomEdgeLine) {
+    return column >= kAxisTextStart && column < kAxisTextEnd ? ansi::kAxisText : ansi::kFrame;
+  }
+  if (column == kLabelWidth || column == kRightSide) return ansi::kFrame;
+  const std::size_t row = kBottomEdgeLine - line;
+  if (row <= 5) return ansi::kBarLow;
+  return row <= 10 ? ansi::kBarMid : ansi::kBarHigh;
+}
+
 // The colour of column `column` (from 0) of line `line` (from 0) of the chart; empty for a
 // blank.
 std::string_view colourAt(const Text& text, std::size_t line, std::size_t column) {
   if (text[column] == ' ') return {};
-  const bool digit = text[column] >= '0' && text[column] <= '9';
-  if (line == kTitleLine) {
-    // The name runs up to the last ", representing ", the total from behind it to " Calls".
-    const std::size_t middle = text.rfind(kTitleMiddle);
-    if (column >= kTitleStart && column < middle) return ansi::kName;
-    if (column >= middle + kTitleMiddle.size() && column + kTitleEnd.size() < text.size()) {
-      return ansi::kTotal;
-    }
-    return ansi::kTitle;
-  }
+  if (line == kTitleLine) return titleColour(text, column);
   if (line == kTopEdgeLine) return ansi::kFrame;
-  if (line >= kTopRowLine && line < kBottomEdgeLine) {
-    if (column < kLabelWidth) return ansi::kLabel;
-    if (column == kLabelWidth || column == kRightSide) return ansi::kFrame;
-    const std::size_t row = kBottomEdgeLine - line;
-    if (row <= 5) return ansi::kBarLow;
-    return row <= 10 ? ansi::kBarMid : ansi::kBarHigh;
-  }
-  if (line == kBottomEdgeLine) {
-    if (column < kLabelWidth) return ansi::kLabel;
-    if (column >= kAxisTextStart && column < kAxisTextEnd) return ansi::kAxisText;
-    return ansi::kFrame;
-  }
+  if (line >= kTopRowLine && line <= kBottomEdgeLine) return graphColour(line, column);
   if (line == kWeekdayCaptionLine) return ansi::kTitle;
+  const bool digit = text[column] >= '0' && text[column] <= '9';
   if (line == kWeekdayLine) return digit ? ansi::kSpeedCount : ansi::kSpeedLabel;
   return ansi::kLabel;
 }

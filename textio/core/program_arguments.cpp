@@ -1,6 +1,7 @@
 #include "textio/core/program_arguments.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace callstats {
@@ -74,16 +75,22 @@ ArgumentDecision refusal(std::string_view option) {
   return {ArgumentAction::kRefuse, std::string(option), false, {}};
 }
 
-/// The number of days of "--days N" ("--days=N"), stepping `i` over a separate N: 1 to 3653 in
-/// plain digits, 0 for anything else.
-int16_t daysValue(const std::vector<std::string>& arguments, std::size_t& i) {
+/// "--days N" ("--days=N") at `arguments[i]`, stepping `i` over a separate N: the window's days
+/// into `options` (1 to 3653 in plain digits), or the refusal of anything else.
+std::optional<ArgumentDecision> takeDays(const std::vector<std::string>& arguments, std::size_t& i,
+                                         RunOptions& options, std::string_view& runOption) {
   const std::string text = optionValue(arguments, i, kDaysOption);
-  if (text.empty() || text.size() > 4 ||
-      text.find_first_not_of("0123456789") != std::string::npos) {
-    return 0;
+  const bool digits = !text.empty() && text.size() <= 4 &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  const int value = digits ? std::stoi(text) : 0;
+  if (value < 1 || value > 3653) {
+    ArgumentDecision refused = refusal(kDaysOption);
+    refused.needsDays = true;
+    return refused;
   }
-  const int value = std::stoi(text);
-  return value >= 1 && value <= 3653 ? static_cast<int16_t>(value) : 0;
+  options.days = static_cast<int16_t>(value);
+  if (runOption.empty()) runOption = kDaysOption;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -139,13 +146,9 @@ ArgumentDecision decideRunArguments(const std::vector<std::string>& arguments) {
       options.extraLogs.push_back(file);
       if (runOption.empty()) runOption = kLogOption;
     } else if (isOption(argument, kDaysOption) && options.days == 0) {
-      options.days = daysValue(arguments, i);
-      if (options.days == 0) {
-        ArgumentDecision refused = refusal(kDaysOption);
-        refused.needsDays = true;
-        return refused;
+      if (std::optional<ArgumentDecision> refused = takeDays(arguments, i, options, runOption)) {
+        return *refused;
       }
-      if (runOption.empty()) runOption = kDaysOption;
     } else if (argument == "--no-local" && !options.noLocal) {
       options.noLocal = true;
       if (runOption.empty()) runOption = "--no-local";
