@@ -18,30 +18,30 @@ int16_t daysInMonth(int32_t year, int32_t month) {
   return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// The value of the digit `c`, or 10 and above for a byte that is none.
+unsigned digitOf(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
-// The value of the `count` plain digits at `text[at]`, or -1 when one of them is none.
-int32_t digitsAt(std::string_view text, std::size_t at, std::size_t count) {
-  if (at + count > text.size()) return -1;
-  int32_t value = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (!isDigit(text[i])) return -1;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
+// The value of the two plain digits at `text`, or -1.
+int32_t twoDigits(const char* text) {
+  const unsigned high = digitOf(text[0]);
+  const unsigned low = digitOf(text[1]);
+  return high <= 9 && low <= 9 ? static_cast<int32_t>(high * 10 + low) : -1;
 }
 
-// The date written at `text[at]` in one of the forms, if it is one and a real date.
-std::optional<EntryDate> dateAt(std::string_view text, std::size_t at) {
-  if (at + 8 > text.size()) return std::nullopt;
-  const char separator = text[at + 2];
-  if ((separator != '-' && separator != '/') || text[at + 5] != separator) return std::nullopt;
-  const int32_t month = digitsAt(text, at, 2);
-  const int32_t day = digitsAt(text, at + 3, 2);
+// The date written at the `left` bytes from `text` in one of the forms, if it is one and a
+// real date. (Read through a pointer: this runs at up to 27 places of every entry.)
+std::optional<EntryDate> dateAt(const char* text, std::size_t left) {
+  const char separator = text[2];
+  if ((separator != '-' && separator != '/') || text[5] != separator) return std::nullopt;
+  const int32_t month = twoDigits(text);
+  const int32_t day = twoDigits(text + 3);
   std::size_t yearDigits = 0;
-  while (at + 6 + yearDigits < text.size() && isDigit(text[at + 6 + yearDigits])) ++yearDigits;
+  int32_t year = 0;
+  while (6 + yearDigits < left && yearDigits <= 4 && digitOf(text[6 + yearDigits]) <= 9) {
+    year = year * 10 + static_cast<int32_t>(digitOf(text[6 + yearDigits]));
+    ++yearDigits;
+  }
   if (month < 0 || day < 0 || (yearDigits != 2 && yearDigits != 4)) return std::nullopt;
-  int32_t year = digitsAt(text, at + 6, yearDigits);
   if (yearDigits == 2) year += year >= 80 ? 1900 : 2000;
   const CivilDate date{static_cast<int16_t>(year), static_cast<int16_t>(month),
                        static_cast<int16_t>(day)};
@@ -98,8 +98,10 @@ std::optional<EntryDate> entryDate(std::string_view field, int16_t position) {
   const std::size_t marker = static_cast<std::size_t>(position) - 1;
   for (int16_t place = kDateFirstPlace; place <= kDateLastPlace; ++place) {
     const std::size_t at = marker + static_cast<std::size_t>(place);
-    if (at + 8 > field.size()) return std::nullopt;
-    if (const std::optional<EntryDate> date = dateAt(field, at)) return date;
+    if (at + 8 > field.size()) return std::nullopt;  // the shortest form no longer fits
+    if (const std::optional<EntryDate> date = dateAt(field.data() + at, field.size() - at)) {
+      return date;
+    }
   }
   return std::nullopt;
 }
