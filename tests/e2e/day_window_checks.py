@@ -306,6 +306,22 @@ def got_json(doc):
     }
 
 
+def form_problems(what, folder, chart):
+    """The chart's three forms against its code page 437 bytes."""
+    problems = []
+    if (folder / "WEEK.UTF").read_bytes() != chart.decode("cp437").encode("utf-8"):
+        problems.append(f"{what}: the UTF-8 chart is not the chart's glyphs")
+    ascii_form = (folder / "WEEK.ASC").read_bytes()
+    same_places = len(ascii_form) == len(chart) and all(
+        a < 128 and (c >= 128 or a == c) for a, c in zip(ascii_form, chart))
+    if not same_places:
+        problems.append(f"{what}: the ASCII chart does not keep the chart's places")
+    ansi = re.sub(rb"\x1b\[[0-9;]*m", b"", (folder / "WEEK.ANS").read_bytes())
+    if ansi != chart:
+        problems.append(f"{what}: the ANSI chart without its colours is not the chart")
+    return problems
+
+
 def one_run(args, rnd, number):
     folder = pathlib.Path(args.scratch) / f"run{number}"
     folder.mkdir(parents=True, exist_ok=True)
@@ -322,6 +338,9 @@ def one_run(args, rnd, number):
     cfg = [name, "CALLERS.LOG", str(node_count), "BULLETIN.TXT"]
     (folder / "CALLPLOT.CFG").write_bytes(b"".join(l.encode("ascii") + CRLF for l in cfg))
     command = [args.callstats, "--json", "T.JSON", "--day-chart", "WEEK.BBS"]
+    forms = rnd.random() < 0.5
+    if forms:
+        command += ["--day-ansi", "WEEK.ANS", "--day-ascii", "WEEK.ASC", "--day-utf8", "WEEK.UTF"]
     for log_name in names[1:]:
         command += ["--log", log_name]
     if days is not None:
@@ -360,6 +379,8 @@ def one_run(args, rnd, number):
             problems.append(f"{what}: chart line {i + 1}: want {a!r} got {b!r}")
     if len(lines) != len(expected_chart):
         problems.append(f"{what}: chart of {len(lines)} lines, not {len(expected_chart)}")
+    if forms:
+        problems += form_problems(what, folder, chart)
     closing = "PROCESSING COMPLETE - CREATING BULLETIN"
     if days is not None:
         closing += f" ({days} DAYS, {m['undated']} UNDATED LEFT OUT)"
