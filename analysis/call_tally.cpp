@@ -26,7 +26,7 @@ int16_t countOrZero(const Int16Table& table, int32_t index) {
 }
 
 int16_t callsCounted(const CallTally& tally) {
-  return static_cast<int16_t>(tally.callsSeen - tally.localLeftOut);
+  return static_cast<int16_t>(tally.callsSeen - tally.localLeftOut - tally.notInWindow);
 }
 
 void countCall(CallTally& tally, const CallEntry& entry) {

@@ -8,6 +8,8 @@
 
 namespace callstats {
 
+class DayTally;
+
 /// The six connection-speed classes, in index order of `CallTally::baudCalls`.
 enum class BaudClass : int16_t { Local = 0, Baud300, Baud1200, Baud2400, Baud4800, Baud9600 };
 
@@ -39,9 +41,15 @@ struct CallTally {
   /// callsSeen, which the scan raises before the entry's speed is known).
   bool leaveOutLocal = false;
   int16_t localLeftOut = 0;
+  /// When set, each entry's date is read and the entry counted per day there (day_tally.h); with
+  /// a window the tables above are filled from the window's days after the scan.
+  DayTally* days = nullptr;
+  /// Entries that a window leaves out: undated ones and those dated before it.
+  int16_t notInWindow = 0;
 };
 
-/// The calls the tables count: callsSeen without the local calls left out.
+/// The calls the tables count: callsSeen without the local calls and the entries out of the
+/// window left out.
 int16_t callsCounted(const CallTally& tally);
 
 /// The class whose speed equals `baud`, or none.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "analysis/day_tally.h"
+#include "analysis/entry_date.h"
 #include "textio/core/int16_math.h"
 #include "textio/core/locations.h"
 #include "textio/core/number_text.h"
@@ -130,7 +132,11 @@ void recordCallEntry(std::string_view field, int16_t position, CallTally& tally,
   entry.minute = entryValue(field, position, kMinute);
   entry.node = entryValue(field, position, kNode);
   entry.baud = entryValue(field, position, kBaud);
-  countCall(tally, entry);
+  if (tally.days != nullptr) {
+    countDatedCall(tally, entryDate(field, position), entry);
+  } else {
+    countCall(tally, entry);
+  }
 
   console.lineItems(kValueItems, {entry.hour, entry.minute, entry.baud, entry.node});
   console.endLine();

@@ -19,6 +19,10 @@ inline constexpr int16_t kHourOffset = 10;
 inline constexpr int16_t kMinuteOffset = 13;
 inline constexpr int16_t kNodeOffset = 42;
 inline constexpr int16_t kBaudOffset = 47;
+/// The places where an entry's date may start (entry_date.h reads it): within the text between
+/// the minute and the node, which the counts never read.
+inline constexpr int16_t kDateFirstPlace = 15;
+inline constexpr int16_t kDateLastPlace = 41;
 
 /// Reads the log at `callerLogPath` field by field to its end (as file number 1) and records
 /// every marker found at any position of a field. The end is tested before each read, so every

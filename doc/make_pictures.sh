@@ -1,6 +1,8 @@
 #!/bin/sh
-# Remakes the pictures of the sysop's manual (doc/manual.md) from the example board: doc/bulletin-ansi.png (the ANSI
-# bulletin, drawn by ansilove) and doc/usage-chart.png (the SVG chart, drawn by rsvg-convert).
+# Remakes the pictures of the sysop's manual (doc/manual.md) from the example board:
+# doc/bulletin-ansi.png (the ANSI bulletin, drawn by ansilove), doc/usage-chart.png (the SVG
+# chart, drawn by rsvg-convert) and doc/day-chart.png (the ANSI day chart of four weeks of the
+# example board's traffic, drawn by doc/ansi_picture.py and rsvg-convert).
 #
 #   doc/make_pictures.sh [path of the built callstats]    (default build-release/bin/callstats)
 #
@@ -14,4 +16,18 @@ cp "$here/../examples/CALLPLOT.CFG" "$here/../examples/CALLERS.LOG" "$board"
 (cd "$board" && COMSPEC=/bin/true "$program" --ansi BULLETIN.ANS --svg CHART.SVG > /dev/null)
 ansilove -q -o "$here/bulletin-ansi.png" "$board/BULLETIN.ANS" > /dev/null
 rsvg-convert -o "$here/usage-chart.png" "$board/CHART.SVG"
-echo "wrote $here/bulletin-ansi.png and $here/usage-chart.png"
+# Four weeks: the example week, then the same calls 7, 14 and 21 days later.
+python3 - "$board/CALLERS.LOG" <<'PYTHON'
+import datetime, re, sys
+log = open(sys.argv[1], "rb").read()
+def shifted(weeks):
+    def move(m):
+        day = datetime.date(1991, int(m.group(1)), int(m.group(2))) + datetime.timedelta(7 * weeks)
+        return day.strftime("%m-%d-%y").encode()
+    return re.sub(rb"(\d\d)-(\d\d)-91", move, log)
+open(sys.argv[1], "wb").write(b"".join(shifted(w) for w in range(4)))
+PYTHON
+(cd "$board" && COMSPEC=/bin/true "$program" --days 28 --day-ansi WEEK.ANS > /dev/null)
+python3 "$here/ansi_picture.py" "$board/WEEK.ANS" "$board/WEEK.SVG"
+rsvg-convert -o "$here/day-chart.png" "$board/WEEK.SVG"
+echo "wrote $here/bulletin-ansi.png, $here/usage-chart.png and $here/day-chart.png"

@@ -17,6 +17,13 @@ struct ExtraOutputNames {
   Text utf8;
   Text json;
   Text svg;
+  /// The day chart (--day-chart) and its forms.
+  struct DayChart {
+    Text chart;
+    Text ansi;
+    Text ascii;
+    Text utf8;
+  } dayChart = {};
 };
 
 /// The locations of the three steps of writing one of the files.
@@ -31,8 +38,9 @@ struct OutputLocations {
 void writeWholeFile(const Text& name, std::string_view bytes, const OutputLocations& at,
                     FileTable& files);
 
-/// Writes the files named in `names`, in the order ANSI, ASCII, UTF-8, JSON, SVG, each created
-/// afresh. A failure ends the run there; the files written before it stay as written.
+/// Writes the files named in `names`, in the order ANSI, ASCII, UTF-8, JSON, SVG, the day chart
+/// and its ANSI, ASCII and UTF-8 forms (from `facts.days`), each created afresh. A failure ends the
+/// run there; the files written before it stay as written.
 void writeExtraOutputs(const ExtraOutputNames& names, const TallyJsonFacts& facts,
                        const CallTally& tally, FileTable& files);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "reports/bulletin_forms.h"
+#include "reports/day_chart.h"
 #include "reports/sysop_report.h"
 #include "reports/usage_bulletin.h"
 
@@ -33,6 +34,44 @@ std::string shownLabel(int16_t slot) {
   Text label = slotLabel(slot);
   label.resize(label.size() - 2);
   return label;
+}
+
+// The fields of the dates: the window, the entries without a date, each date's calls and
+// half-hours, the calls per weekday. The last fields of the document.
+std::string dateFields(const DayTally* days) {
+  static const DayTally kNoDates;
+  const DayTally& kept = days != nullptr ? *days : kNoDates;
+  std::string out;
+  if (kept.windowed() && kept.newestDate()) {
+    out += "  \"window\": {\"first\": " + jsonString(isoDate(*kept.firstDate())) +
+           ", \"last\": " + jsonString(isoDate(*kept.newestDate())) +
+           ", \"days\": " + number(kept.windowDays()) + "},\n";
+  } else {
+    out += field("window", "null");
+  }
+  out += field("datedEntries", number(kept.datedEntries()));
+  out += field("undatedEntries", number(kept.undatedEntries()));
+  out += field("entriesBeforeWindow", number(kept.entriesBeforeWindow()));
+  out += "  \"days\": [";
+  bool first = true;
+  for (const auto& [dayNumber, counts] : kept.days()) {
+    if (counts.calls == 0) continue;  // a date of left-out local calls only
+    out += std::string(first ? "\n" : ",\n") + "    {\"date\": " + jsonString(isoDate(dayNumber)) +
+           ", \"weekday\": " + jsonString(weekdayName(weekdayOf(dayNumber))) +
+           ", \"calls\": " + number(counts.calls) + ", \"halfHours\": [";
+    for (int16_t slot = 0; slot < kDaySlots; ++slot) {
+      out += (slot == 0 ? "" : ", ") + number(counts.slots[static_cast<std::size_t>(slot)]);
+    }
+    out += "]}";
+    first = false;
+  }
+  out += first ? "],\n" : "\n  ],\n";
+  out += "  \"weekdays\": [";
+  const std::array<int32_t, 7> weekdays = kept.weekdayCalls();
+  for (std::size_t w = 0; w < weekdays.size(); ++w) {
+    out += (w == 0 ? "" : ", ") + number(weekdays[w]);
+  }
+  return out + "]\n";
 }
 
 }  // namespace
@@ -133,7 +172,8 @@ std::string tallyJson(const TallyJsonFacts& facts, const CallTally& tally) {
   out += "  ],\n";
   out += field("callsInNoSpeedClass", number(callsCounted(tally) - total));
   out += field("titleTotal", number(total));
-  out += field("graphPeak", number(scale.peak), true);
+  out += field("graphPeak", number(scale.peak));
+  out += dateFields(facts.days);
   return out + "}\n";
 }
 

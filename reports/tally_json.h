@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "analysis/call_tally.h"
+#include "analysis/day_tally.h"
 #include "textio/core/text.h"
 
 namespace callstats {
 
 /// The version of the JSON document's layout; raised when a field changes its meaning or goes.
-inline constexpr int kTallyJsonVersion = 1;
+inline constexpr int kTallyJsonVersion = 2;
 
 /// A caller log the run read. A name from CALLPLOT.CFG is code page 437 text; one from the
 /// command line is taken as UTF-8 when it is valid UTF-8, as code page 437 otherwise.
@@ -24,6 +25,8 @@ struct TallyJsonFacts {
   Text systemName;  // code page 437, as configured
   std::vector<LogRead> logs;
   std::string madeAt;  // ISO 8601 with the offset, "2026-12-25T04:30:00+01:00"
+  /// The calls per date (the window of --days, or every date); none: no date was read.
+  const DayTally* days = nullptr;
 };
 
 /// The JSON document, one field or array entry per line, with a line feed after each line.

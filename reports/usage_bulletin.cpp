@@ -78,10 +78,16 @@ void writeLine(FileTable& files, const Text& line, Location textLoc, Location en
 Text graphLabel(int16_t value) { return rightmostChars(numberText(value), 2, loc::kBulletinLabel); }
 
 GraphScale computeGraphScale(const Int16Table& slotCalls) {
-  GraphScale scale;
+  int16_t peak = 0;
   for (int16_t slot = 0; slot < kDaySlots; ++slot) {
-    if (slotCalls.at(slot) > scale.peak) scale.peak = slotCalls.at(slot);
+    if (slotCalls.at(slot) > peak) peak = slotCalls.at(slot);
   }
+  return graphScaleFor(peak);
+}
+
+GraphScale graphScaleFor(int16_t peakCount) {
+  GraphScale scale;
+  scale.peak = peakCount;
   // Exact integer results; they equal the real computation for every peak (0 to 32767).
   const int32_t peak = scale.peak;
   for (int32_t row = 1; row <= kGraphRows; ++row) {

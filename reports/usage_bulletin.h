@@ -33,6 +33,8 @@ Text graphLabel(int16_t value);
 
 /// The scale for the counts of slots 0 to 47, in exact integer arithmetic.
 GraphScale computeGraphScale(const Int16Table& slotCalls);
+/// The scale of a graph whose largest count is `peak`.
+GraphScale graphScaleFor(int16_t peak);
 
 /// Whether a slot with `count` calls is marked on graph row `row` (1 to 14, or 15 for the top
 /// row). With a peak of 0 no row is marked.

@@ -177,14 +177,15 @@ std::string xmlText(std::string_view text) {
   return out;
 }
 
-std::string usageSvg(const Text& systemName, const CallTally& tally) {
+std::string usageSvg(const Text& systemName, const CallTally& tally, std::string_view window) {
   const std::string name = shownText(systemName);
   const int total = speedTotal(tally);
   const int peak = computeGraphScale(tally.slotCalls).peak;
   const SvgScale scale = svgScale(peak);
   const int top = scale.top;
   const std::string_view titleStart = "Call Statistics Graph for ";
-  const std::string titleEnd = ", representing " + number(total) + " Calls";
+  const std::string titleEnd = ", representing " + number(total) + " Calls" +
+                               (window.empty() ? std::string() : " in " + std::string(window));
   const std::string title = std::string(titleStart) + name + titleEnd;
   const DrawnTitle drawn = drawnTitle(titleStart, systemName, titleEnd);
 

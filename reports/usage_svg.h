@@ -32,8 +32,9 @@ SvgScale svgScale(int peak);
 
 /// The chart: 48 half-hour bars on an hour axis with a count scale, the title with the board's
 /// name (code page 437) and the total, the speed summary; <title> and <desc> for screen readers,
-/// a viewBox so that it scales; no script, no font or file from outside.
-std::string usageSvg(const Text& systemName, const CallTally& tally);
+/// a viewBox so that it scales; no script, no font or file from outside. A `window` ("7 days,
+/// 03-05-1991 to 03-11-1991") ends the title with " in " and it.
+std::string usageSvg(const Text& systemName, const CallTally& tally, std::string_view window = {});
 
 /// `text` (UTF-8) as XML character data or an attribute value: & < > " ' escaped, and control
 /// characters that XML does not allow replaced by U+FFFD.

@@ -5,6 +5,8 @@
 
 #include "analysis/call_tally.h"
 #include "analysis/caller_log_scanner.h"
+#include "analysis/day_tally.h"
+#include "reports/day_chart.h"
 #include "run/run_config.h"
 #include "run/shown_text.h"
 #include "textio/console/command_shell.h"
@@ -39,6 +41,33 @@ std::string failureText(const RunTimeError& error) {
   const std::string_view words = loc::locationWords(error.location());
   if (!words.empty()) text.append(words).append(": ");
   return text.append(errorCodeMeaning(error.code())).append(")");
+}
+
+/// What the entries' dates are, for --days: "caller log dates: 330 dated call entries, 10
+/// undated; 03-11-1991 to 03-16-1991; written MM-DD-YY".
+std::string datesLine(const DayTally& dates) {
+  std::string text = "caller log dates: ";
+  const int32_t undated = dates.undatedEntries();
+  if (dates.datedEntries() == 0) {
+    return text + "no call entry has a date" +
+           (undated > 0 ? " (of " + std::to_string(undated) + ")" : std::string()) +
+           ": a run with --days ends with error 5 at 65";
+  }
+  text += std::to_string(dates.datedEntries()) +
+          (dates.datedEntries() == 1 ? " dated call entry, " : " dated call entries, ") +
+          std::to_string(undated) + " undated; " + chartDate(*dates.oldestDate()) + " to " +
+          chartDate(*dates.newestDate()) + "; written ";
+  std::string forms;
+  int16_t used = 0;
+  for (int16_t f = 0; f < kDateFormCount; ++f) {
+    const int32_t entries = dates.formEntries(static_cast<DateForm>(f));
+    if (entries == 0) continue;
+    forms += (forms.empty() ? "" : ", ") + std::string(dateFormName(static_cast<DateForm>(f))) +
+             " (" + std::to_string(entries) + ")";
+    ++used;
+  }
+  if (used == 1) forms.erase(forms.find(" ("));
+  return text + forms;
 }
 
 /// The run-time error that `status` of a request at `location` gives.
@@ -208,11 +237,14 @@ class Check {
     FileTable files(services_.fileSystem);
     Console console(screen_, 80, {1, 1});
     std::optional<RunTimeError> scanError;
+    DayTally dates;
+    tally_.days = &dates;
     try {
       scanCallerLog(name, tally_, files, console);
     } catch (const RunTimeError& error) {
       scanError = error;
     }
+    tally_.days = nullptr;
     files.closeAll();
     if (scanError && scanError->location() == loc::kLogOpen) {
       fail(*scanError);
@@ -228,6 +260,7 @@ class Check {
       text += "; the scan ends with " + failureText(*scanError);
     }
     line(text);
+    line(datesLine(dates));
     if (entries > kMaxCount) {
       warn("the caller log holds " + std::to_string(entries) +
            " call entries, more than 32,767: the run ends with error 6 at 45 every night; " +

@@ -28,7 +28,7 @@ Subject subjectOf(Location location) {
   if (location >= 40 && location <= 69) return Subject::kCallerLog;  // the log and its entries
   if (location >= 100 && location <= 119) return Subject::kSysopReport;
   if (location >= loc::kBulletinOpen && location <= 169) return Subject::kBulletin;
-  if (location >= loc::kAnsiOpen && location <= 189) return Subject::kOutputFile;
+  if (location >= loc::kAnsiOpen && location <= 209) return Subject::kOutputFile;
   return Subject::kNone;
 }
 
@@ -75,7 +75,22 @@ const std::string& outputFileOf(Location location, const RunOptions& options) {
   if (location <= loc::kAsciiClose) return options.asciiFile;
   if (location <= loc::kUtf8Close) return options.utf8File;
   if (location <= loc::kJsonClose) return options.jsonFile;
-  return options.svgFile;
+  if (location <= loc::kSvgClose) return options.svgFile;
+  if (location <= loc::kDayChartClose) return options.dayChartFile;
+  if (location <= loc::kDayAnsiClose) return options.dayAnsiFile;
+  if (location <= loc::kDayAsciiClose) return options.dayAsciiFile;
+  return options.dayUtf8File;
+}
+
+// A window (--days) over logs without a date: what a date is, and what to do.
+std::string noDatedEntrySentence(const HintContext& context) {
+  std::string days;
+  if (context.options != nullptr) days.append(" ").append(std::to_string(context.options->days));
+  return "no call entry of the caller logs has a date (MM-DD-YY, MM-DD-YYYY, MM/DD/YY or "
+         "MM/DD/YYYY, starting 15 to 41 places behind \"called at\"), so the window of --days" +
+         days +
+         " has no end and no report is written; run without --days, and see what "
+         "callstats --check says of the log's dates";
 }
 
 }  // namespace
@@ -139,6 +154,8 @@ std::string errorHint(const RunTimeError& error, const HintContext& context) {
         break;
       }
     }
+  } else if (location == loc::kNoDatedEntry && error.code() == errc::kIllegalFunctionCall) {
+    sentence = std::string(words) + ": " + noDatedEntrySentence(context);
   } else if (error.code() == errc::kIllegalFunctionCall &&
              subjectOf(location) == Subject::kInterpreter && !comspec) {
     sentence = std::string(words) + ": COMSPEC is not set";

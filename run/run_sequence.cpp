@@ -1,9 +1,12 @@
 #include "run/run_sequence.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "analysis/call_tally.h"
 #include "analysis/caller_log_scanner.h"
+#include "analysis/day_tally.h"
 #include "reports/extra_outputs.h"
 #include "reports/sysop_report.h"
 #include "reports/usage_bulletin.h"
@@ -31,9 +34,28 @@ void nameNextLog(Console& console, const Text& path, int16_t& rowOneEnd) {
   console.moveCursor(back.row, back.column, loc::kNextLogCursorBack);
 }
 
+bool anyDayChart(const RunOptions& options) {
+  return !options.dayChartFile.empty() || !options.dayAnsiFile.empty() ||
+         !options.dayAsciiFile.empty() || !options.dayUtf8File.empty();
+}
+
+bool needsDates(const RunOptions& options) {
+  return options.days > 0 || !options.jsonFile.empty() || anyDayChart(options);
+}
+
 bool anyOutputOption(const RunOptions& options) {
   return !options.ansiFile.empty() || !options.asciiFile.empty() || !options.utf8File.empty() ||
-         !options.jsonFile.empty() || !options.svgFile.empty();
+         !options.jsonFile.empty() || !options.svgFile.empty() || anyDayChart(options);
+}
+
+// The completion line; a window says how long it is and how many undated entries it left out.
+Text completionLine(const CallTally& tally) {
+  Text line = "PROCESSING COMPLETE - CREATING BULLETIN";
+  if (tally.days != nullptr && tally.days->windowed()) {
+    line += " (" + std::to_string(tally.days->windowDays()) + " DAYS, " +
+            std::to_string(tally.days->undatedEntries()) + " UNDATED LEFT OUT)";
+  }
+  return line;
 }
 
 }  // namespace
@@ -52,6 +74,9 @@ void runSequence(FileTable& files, Console& console, CommandShell& shell, const 
   CallTally tally;
   tally.nodeCalls.create(config.nodeCount, loc::kCreateNodeTable);
   tally.leaveOutLocal = options.noLocal;
+  // Dates are read only when something shows them.
+  std::optional<DayTally> days;
+  if (needsDates(options)) tally.days = &days.emplace(options.days);
 
   console.clearScreen();
   console.moveCursor(1, 1, loc::kHomeCursor);
@@ -70,7 +95,8 @@ void runSequence(FileTable& files, Console& console, CommandShell& shell, const 
     scanCallerLog(log, tally, files, console);
   }
 
-  console.showText("PROCESSING COMPLETE - CREATING BULLETIN");
+  if (options.days > 0) closeWindow(tally);
+  console.showText(completionLine(tally));
   console.showLineEnd();
 
   writeSysopReport(tally, files);
@@ -82,8 +108,14 @@ void runSequence(FileTable& files, Console& console, CommandShell& shell, const 
     facts.logs.push_back({config.callerLogPath, false});
     for (const std::string& log : options.extraLogs) facts.logs.push_back({log, true});
     if (!options.jsonFile.empty() && request.clock) facts.madeAt = request.clock();
+    facts.days = tally.days;
     writeExtraOutputs(
-        {options.ansiFile, options.asciiFile, options.utf8File, options.jsonFile, options.svgFile},
+        {options.ansiFile,
+         options.asciiFile,
+         options.utf8File,
+         options.jsonFile,
+         options.svgFile,
+         {options.dayChartFile, options.dayAnsiFile, options.dayAsciiFile, options.dayUtf8File}},
         facts, tally, files);
   }
 

@@ -35,8 +35,9 @@ struct RunProgress {
 void runSequence(FileTable& files, Console& console, CommandShell& shell);
 
 /// As above, with the options of `request`: the logs of --log read after the configured one
-/// into the same tally (row 1 names each in turn), local calls left out with --no-local, and
-/// the files of the output options written after the bulletin. `progress` is kept up to date
+/// into the same tally (row 1 names each in turn), local calls left out with --no-local, every
+/// count taken from the window of --days (error 5 when no entry has a date), and the files of
+/// the output options and the day chart written after the bulletin. `progress` is kept up to date
 /// as the run goes.
 void runSequence(FileTable& files, Console& console, CommandShell& shell, const RunRequest& request,
                  RunProgress& progress);

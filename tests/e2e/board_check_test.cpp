@@ -129,6 +129,8 @@ TEST_F(BoardCheckTest, CheckShowsTheBoardAsTheRunSeesItAndTouchesNothing) {
                                  "setting 3, the node count: 2\n"
                                  "setting 4, the bulletin's path: \"BULLETIN.TXT\"\n"
                                  "caller log: {board}/CALLERS.LOG: opens; 340 call entries\n"
+                                 "caller log dates: 340 dated call entries, 0 undated; "
+                                 "03-11-1991 to 03-16-1991; written MM-DD-YY\n"
                                  "SYSOP.RPT: {board}/SYSOP.RPT: can be written (it is replaced)\n"
                                  "bulletin: {board}/BULLETIN.TXT: can be written (its folder "
                                  "takes it)\n"
@@ -190,6 +192,43 @@ TEST_F(BoardCheckTest, CheckGivesTheCodeTheRunEndsWith) {
     EXPECT_EQ(contentsOf(board()), before);
     EXPECT_TRUE(check.commands.empty());
     EXPECT_EQ(run().status, c.status);
+  }
+}
+
+TEST_F(BoardCheckTest, CheckTellsTheDatesOfTheEntries) {
+  const auto entry = [](std::string_view date) {
+    std::string line = "Ann Smith called at 14:05 on " + std::string(date);
+    line.resize(10 + 42, ' ');
+    return line + "1 at 2400 baud\r\n";
+  };
+  const struct {
+    const char* name;
+    std::string log;
+    std::string line;
+  } cases[] = {
+      {"one form", entry("03-11-91") + entry("03-09-91") + entry("03-12-91"),
+       "caller log dates: 3 dated call entries, 0 undated; 03-09-1991 to 03-12-1991; written "
+       "MM-DD-YY"},
+      {"forms mixed, undated between",
+       entry("12/31/1999") + entry("no date") + entry("01-01-00") + entry("01/02/00") +
+           entry("02-30-00"),
+       "caller log dates: 3 dated call entries, 2 undated; 12-31-1999 to 01-02-2000; written "
+       "MM-DD-YY (1), MM/DD/YY (1), MM/DD/YYYY (1)"},
+      {"one entry", entry("02-29-96"),
+       "caller log dates: 1 dated call entry, 0 undated; 02-29-1996 to 02-29-1996; written "
+       "MM-DD-YY"},
+      {"no date", entry("today") + entry("03.11.91"),
+       "caller log dates: no call entry has a date (of 2): a run with --days ends with error 5 at "
+       "65"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshBoard();
+    write("CALLPLOT.CFG", kConfig);
+    write("CALLERS.LOG", c.log + "\r\n");
+    const JobRun check = run("", "--check");
+    EXPECT_EQ(check.status, 0);
+    EXPECT_NE(check.out.find("\n" + c.line + "\n"), std::string::npos) << check.out;
   }
 }
 

@@ -241,7 +241,7 @@ TEST_F(OutputOptionsTest, EachFormKeepsItsPromiseOnEveryBoard) {
     const std::vector<std::string> report = crlfLines(read("SYSOP.RPT"));
     ASSERT_EQ(report.size(), 31u);
     auto facts = jsonFacts(file("TALLY.JSN"));
-    EXPECT_EQ(facts["version"], "1");
+    EXPECT_EQ(facts["version"], "2");
     EXPECT_EQ(facts["logs"], "CALLERS.LOG");
     EXPECT_TRUE(std::regex_match(facts["madeAt"],
                                  std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")))

@@ -23,6 +23,48 @@ TEST(TallyJsonTest, StringsAreEscapedAndNamesConverted) {
   EXPECT_NE(json.find("\"callsInNoSpeedClass\": 2,"), std::string::npos);
 }
 
+TEST(TallyJsonTest, TheDatesFieldsCloseTheDocument) {
+  constexpr int32_t kMarch11 = 7739;  // 03-11-1991, a Monday
+  DayTally window(7);
+  window.add(EntryDate{kMarch11 - 7, DateForm::kDashShort}, {8, 10, 1, 2400}, true);
+  window.add(EntryDate{kMarch11, DateForm::kDashShort}, {8, 10, 1, 2400}, true);
+  window.add(EntryDate{kMarch11, DateForm::kDashShort}, {23, 45, 1, 2400}, true);
+  window.add(EntryDate{kMarch11 - 2, DateForm::kDashShort}, {8, 10, 1, 0}, true);  // local only
+  window.add(std::nullopt, {8, 10, 1, 2400}, true);
+  TallyJsonFacts facts{"B", {{"CALLERS.LOG", false}}, "2026-12-25T04:30:00+01:00", &window};
+  const std::string json = tallyJson(facts, testing::nightOwlTally());
+  std::string halfHours = "0";
+  for (int slot = 1; slot < 48; ++slot) {
+    halfHours += slot == 16 || slot == 47 ? ", 1" : ", 0";
+  }
+  EXPECT_NE(json.find("  \"graphPeak\": 7,\n"
+                      "  \"window\": {\"first\": \"1991-03-05\", \"last\": \"1991-03-11\", "
+                      "\"days\": 7},\n"
+                      "  \"datedEntries\": 4,\n"
+                      "  \"undatedEntries\": 1,\n"
+                      "  \"entriesBeforeWindow\": 1,\n"
+                      "  \"days\": [\n"
+                      "    {\"date\": \"1991-03-11\", \"weekday\": \"Mon\", \"calls\": 2, "
+                      "\"halfHours\": [" +
+                      halfHours +
+                      "]}\n"
+                      "  ],\n"
+                      "  \"weekdays\": [2, 0, 0, 0, 0, 0, 0]\n"
+                      "}\n"),
+            std::string::npos)
+      << json;
+  // Without a window, or without dates at all.
+  DayTally all;
+  all.add(EntryDate{kMarch11, DateForm::kDashShort}, {8, 10, 1, 2400}, false);
+  facts.days = &all;
+  EXPECT_NE(tallyJson(facts, testing::nightOwlTally()).find("  \"window\": null,\n"),
+            std::string::npos);
+  facts.days = nullptr;
+  EXPECT_NE(tallyJson(facts, testing::nightOwlTally())
+                .find("  \"days\": [],\n  \"weekdays\": [0, 0, 0, 0, 0, 0, 0]\n}\n"),
+            std::string::npos);
+}
+
 TEST(TallyJsonTest, Utf8IsCheckedStrictly) {
   const struct {
     std::string_view bytes;

@@ -110,5 +110,13 @@ TEST(UsageSvgTest, AControlByteOfTheNameIsItsPcSymbol) {
       << svg;
 }
 
+TEST(UsageSvgTest, TheTitleSaysTheWindow) {
+  const std::string svg =
+      usageSvg("BBS", testing::nightOwlTally(), "7 days, 03-05-1991 to 03-11-1991");
+  EXPECT_NE(svg.find("<title id=\"title\">Call Statistics Graph for BBS, representing 23 Calls "
+                     "in 7 days, 03-05-1991 to 03-11-1991</title>"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace callstats

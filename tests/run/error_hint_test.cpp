@@ -131,6 +131,36 @@ TEST(ErrorHintTest, AnExtraLogAndAnOptionsFileAreNamedAsGiven) {
             "184; see callstats(1))");
 }
 
+TEST(ErrorHintTest, TheDayOptionsSayWhatToDo) {
+  const RunConfig config = settings("CALLERS.LOG", "BULLETIN.TXT");
+  RunOptions options;
+  options.days = 7;
+  options.dayChartFile = "WEEK.BBS";
+  options.dayAnsiFile = "www/WEEK.ANS";
+  options.dayAsciiFile = "WEEK.ASC";
+  options.dayUtf8File = "/srv/www/WEEK.UTF";
+  const HintContext context{"/srv/bbs", &config, nullptr, nullptr, &options};
+  EXPECT_EQ(errorHint(RunTimeError(errc::kIllegalFunctionCall, loc::kNoDatedEntry), context),
+            "callstats: find the newest date of the caller logs (--days): no call entry of the "
+            "caller logs has a date (MM-DD-YY, MM-DD-YYYY, MM/DD/YY or MM/DD/YYYY, starting 15 to "
+            "41 places behind \"called at\"), so the window of --days 7 has no end and no report "
+            "is written; run without --days, and see what callstats --check says of the log's "
+            "dates (error 5 at 65; see callstats(1))");
+  const std::pair<Location, std::string> files[] = {
+      {loc::kDayChartOpen, "WEEK.BBS in /srv/bbs"},
+      {loc::kDayChartClose, "WEEK.BBS in /srv/bbs"},
+      {loc::kDayAnsiWrite, "www/WEEK.ANS in /srv/bbs"},
+      {loc::kDayAsciiOpen, "WEEK.ASC in /srv/bbs"},
+      {loc::kDayUtf8Close, "/srv/www/WEEK.UTF"},
+  };
+  for (const auto& [location, file] : files) {
+    SCOPED_TRACE(location);
+    EXPECT_EQ(errorHint(RunTimeError(errc::kDiskFull, location), context),
+              "callstats: " + std::string(loc::locationWords(location)) + " (" + file +
+                  "): disk full (error 61 at " + std::to_string(location) + "; see callstats(1))");
+  }
+}
+
 TEST(ErrorHintTest, AFolderThatCannotBeEnteredIsNamedWithItsCode) {
   EXPECT_EQ(folderChangeHint("/srv/no bbs", errc::kPathNotFound),
             "callstats: cannot change to the board's folder /srv/no bbs: path not found (error 76; "

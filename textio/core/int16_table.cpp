@@ -45,4 +45,10 @@ void Int16Table::increment(int32_t index, Location loc) {
   checkedIncrement(elements_[static_cast<std::size_t>(index)], loc);
 }
 
+void Int16Table::add(int32_t index, int16_t amount, Location loc) {
+  assert(hasIndex(index));
+  int16_t& element = elements_[static_cast<std::size_t>(index)];
+  element = checkedAdd(element, amount, loc);
+}
+
 }  // namespace callstats

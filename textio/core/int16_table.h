@@ -30,6 +30,8 @@ class Int16Table {
   int16_t at(int32_t index) const;
   /// Adds 1 to the element at `index` (which must be inside the table); error 6 past 32767.
   void increment(int32_t index, Location loc);
+  /// Adds `amount` to the element at `index` (inside the table); error 6 out of range.
+  void add(int32_t index, int16_t amount, Location loc);
 
  private:
   std::unique_ptr<int16_t[]> elements_;

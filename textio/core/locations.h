@@ -55,6 +55,11 @@
   X(62, kNodeCount, "count the entry on its node")                                        \
   X(63, kBaudCount, "count the entry in its speed class")                                 \
   X(64, kSlotSecondHalf, "step to the second half of the hour")                           \
+  X(65, kNoDatedEntry, "find the newest date of the caller logs (--days)")                \
+  X(66, kWindowSlotCount, "add the window's days to a half-hour slot (--days)")           \
+  X(67, kWindowNodeCount, "add the window's days to a node (--days)")                     \
+  X(68, kWindowBaudCount, "add the window's days to a speed class (--days)")              \
+  X(69, kDayCounts, "make room for the counts of a date")                                 \
   /* Writing SYSOP.RPT (100-119). */                                                      \
   X(100, kSysopOpen, "create SYSOP.RPT")                                                  \
   X(101, kSysopNode1Label, "line 1: write \"Node 1 calls : \"")                           \
@@ -127,7 +132,20 @@
   X(181, kJsonClose, "close the JSON tallies")                                            \
   X(182, kSvgOpen, "create the SVG chart (--svg)")                                        \
   X(183, kSvgWrite, "write a line of the SVG chart")                                      \
-  X(184, kSvgClose, "close the SVG chart")
+  X(184, kSvgClose, "close the SVG chart")                                                \
+  /* Writing the day chart and its forms (190-209). */                                    \
+  X(190, kDayChartOpen, "create the day chart (--day-chart)")                             \
+  X(191, kDayChartWrite, "write a line of the day chart")                                 \
+  X(192, kDayChartClose, "close the day chart")                                           \
+  X(193, kDayAnsiOpen, "create the ANSI day chart (--day-ansi)")                          \
+  X(194, kDayAnsiWrite, "write a line of the ANSI day chart")                             \
+  X(195, kDayAnsiClose, "close the ANSI day chart")                                       \
+  X(196, kDayAsciiOpen, "create the ASCII day chart (--day-ascii)")                       \
+  X(197, kDayAsciiWrite, "write a line of the ASCII day chart")                           \
+  X(198, kDayAsciiClose, "close the ASCII day chart")                                     \
+  X(199, kDayUtf8Open, "create the UTF-8 day chart (--day-utf8)")                         \
+  X(200, kDayUtf8Write, "write a line of the UTF-8 day chart")                            \
+  X(201, kDayUtf8Close, "close the UTF-8 day chart")
 
 namespace callstats::loc {
 

@@ -1,6 +1,8 @@
 #include "textio/core/program_arguments.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 namespace callstats {
 
@@ -43,11 +45,14 @@ struct FileOption {
   std::string RunOptions::*file;
 };
 constexpr FileOption kFileOptions[] = {
-    {"--ansi", &RunOptions::ansiFile}, {"--ascii", &RunOptions::asciiFile},
-    {"--utf8", &RunOptions::utf8File}, {"--json", &RunOptions::jsonFile},
-    {"--svg", &RunOptions::svgFile},
+    {"--ansi", &RunOptions::ansiFile},        {"--ascii", &RunOptions::asciiFile},
+    {"--utf8", &RunOptions::utf8File},        {"--json", &RunOptions::jsonFile},
+    {"--svg", &RunOptions::svgFile},          {"--day-chart", &RunOptions::dayChartFile},
+    {"--day-ansi", &RunOptions::dayAnsiFile}, {"--day-ascii", &RunOptions::dayAsciiFile},
+    {"--day-utf8", &RunOptions::dayUtf8File},
 };
 constexpr std::string_view kLogOption = "--log";
+constexpr std::string_view kDaysOption = "--days";
 
 /// The value of `option` at `arguments[i]`: joined ("--ansi=FILE") or the next argument
 /// ("--ansi FILE", stepping `i` over it). Empty when there is none.
@@ -68,6 +73,24 @@ bool isOption(std::string_view argument, std::string_view name) {
 
 ArgumentDecision refusal(std::string_view option) {
   return {ArgumentAction::kRefuse, std::string(option), false, {}};
+}
+
+/// "--days N" ("--days=N") at `arguments[i]`, stepping `i` over a separate N: the window's days
+/// into `options` (1 to 3653 in plain digits), or the refusal of anything else.
+std::optional<ArgumentDecision> takeDays(const std::vector<std::string>& arguments, std::size_t& i,
+                                         RunOptions& options, std::string_view& runOption) {
+  const std::string text = optionValue(arguments, i, kDaysOption);
+  const bool digits = !text.empty() && text.size() <= 4 &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  const int value = digits ? std::stoi(text) : 0;
+  if (value < 1 || value > 3653) {
+    ArgumentDecision refused = refusal(kDaysOption);
+    refused.needsDays = true;
+    return refused;
+  }
+  options.days = static_cast<int16_t>(value);
+  if (runOption.empty()) runOption = kDaysOption;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -122,6 +145,10 @@ ArgumentDecision decideRunArguments(const std::vector<std::string>& arguments) {
       }
       options.extraLogs.push_back(file);
       if (runOption.empty()) runOption = kLogOption;
+    } else if (isOption(argument, kDaysOption) && options.days == 0) {
+      if (std::optional<ArgumentDecision> refused = takeDays(arguments, i, options, runOption)) {
+        return *refused;
+      }
     } else if (argument == "--no-local" && !options.noLocal) {
       options.noLocal = true;
       if (runOption.empty()) runOption = "--no-local";
@@ -153,11 +180,13 @@ ArgumentAnswer answerArguments(const ArgumentDecision& decision, std::string_vie
     case ArgumentAction::kCheck:
       break;
     case ArgumentAction::kRefuse: {
-      const bool option = decision.needsFolder || decision.needsFile || decision.notWithCheck;
+      const bool option =
+          decision.needsFolder || decision.needsFile || decision.notWithCheck || decision.needsDays;
       std::string_view reason = "' not understood";
       if (decision.needsFolder) reason = "' needs the board's folder";
       if (decision.needsFile) reason = "' needs a file name";
       if (decision.notWithCheck) reason = "' does not go with --check";
+      if (decision.needsDays) reason = "' needs a number of days from 1 to 3653";
       answer.err = std::string(program) + (option ? ": option '" : ": argument '") +
                    printable(decision.notUnderstood) + std::string(reason) + "; see '" +
                    std::string(program) + " --help'\n";

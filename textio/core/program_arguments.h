@@ -34,6 +34,15 @@ struct RunOptions {
   std::vector<std::string> extraLogs;
   /// --no-local: calls of the local speed class are left out of every count.
   bool noLocal = false;
+  /// --days: every count takes only the entries dated within this many days up to the newest
+  /// date of the logs (1 to 3653); 0: every entry.
+  int16_t days = 0;
+  /// --day-chart, --day-ansi, --day-ascii, --day-utf8: the calls per day as a bulletin, and its
+  /// forms.
+  std::string dayChartFile;
+  std::string dayAnsiFile;
+  std::string dayAsciiFile;
+  std::string dayUtf8File;
 
   friend bool operator==(const RunOptions&, const RunOptions&) = default;
 };
@@ -52,6 +61,8 @@ struct ArgumentDecision {
   /// given with --check.
   bool needsFile = false;
   bool notWithCheck = false;
+  /// For kRefuse: --days without a number of days from 1 to 3653.
+  bool needsDays = false;
 };
 
 /// The decision for a program that takes no arguments of its own (argv[0] not included): none

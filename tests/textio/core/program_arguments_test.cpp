@@ -138,6 +138,65 @@ TEST(ProgramArgumentsTest, RunOptionsRefusedWithTheReason) {
   }
 }
 
+TEST(ProgramArgumentsTest, TheDayOptions) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int16_t days;       // 0: refused
+    std::string chart;  // --day-chart's file
+  };
+  const Case cases[] = {
+      {{"--days", "7"}, 7, ""},
+      {{"--days=1"}, 1, ""},
+      {{"--days", "3653"}, 3653, ""},
+      {{"--days", "0007", "--day-chart", "WEEK.BBS"}, 7, "WEEK.BBS"},
+      {{"--days", "0"}, 0, ""},
+      {{"--days", "3654"}, 0, ""},
+      {{"--days", "99999"}, 0, ""},
+      {{"--days", "-7"}, 0, ""},
+      {{"--days", "+7"}, 0, ""},
+      {{"--days", "7d"}, 0, ""},
+      {{"--days", " 7"}, 0, ""},
+      {{"--days", ""}, 0, ""},
+      {{"--days"}, 0, ""},
+      {{"--days="}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ArgumentDecision decision = decideRunArguments(c.arguments);
+    if (c.days == 0) {
+      EXPECT_EQ(decision.action, ArgumentAction::kRefuse);
+      EXPECT_EQ(answerArguments(decision, "callstats", "").err,
+                "callstats: option '--days' needs a number of days from 1 to 3653; see "
+                "'callstats --help'\n");
+      continue;
+    }
+    EXPECT_EQ(decision.action, ArgumentAction::kRun);
+    EXPECT_EQ(decision.options.days, c.days);
+    EXPECT_EQ(decision.options.dayChartFile, c.chart);
+  }
+  // The chart's forms take their own names; each option once, none beside --check.
+  const RunOptions forms = decideRunArguments({"--day-ansi", "W.ANS", "--day-ascii=W.ASC",
+                                               "--day-utf8", "W.UTF", "--day-chart", "W.BBS"})
+                               .options;
+  EXPECT_EQ(forms.dayAnsiFile, "W.ANS");
+  EXPECT_EQ(forms.dayAsciiFile, "W.ASC");
+  EXPECT_EQ(forms.dayUtf8File, "W.UTF");
+  EXPECT_EQ(forms.dayChartFile, "W.BBS");
+  EXPECT_EQ(forms.days, 0);
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"--days", "7", "--days", "7"}, "argument '--days' not understood"},
+      {{"--day-chart"}, "option '--day-chart' needs a file name"},
+      {{"--day-chart", "A", "--day-chart", "B"}, "argument '--day-chart' not understood"},
+      {{"--check", "--days", "7"}, "option '--days' does not go with --check"},
+      {{"--day-utf8", "U", "--check"}, "option '--day-utf8' does not go with --check"},
+  };
+  for (const auto& [arguments, err] : refused) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    EXPECT_EQ(answerArguments(decideRunArguments(arguments), "callstats", "").err,
+              "callstats: " + err + "; see 'callstats --help'\n");
+  }
+}
+
 TEST(ProgramArgumentsTest, AFolderOptionWithoutItsFolderSaysSo) {
   ArgumentDecision decision = decideRunArguments({"--check", "-C"});
   const ArgumentAnswer answer = answerArguments(decision, "callstats", "Usage: text\n");
