@@ -351,7 +351,7 @@ TEST_F(OutputOptionsTest, ABadOptionListTouchesNothing) {
   write("CALLPLOT.CFG", boards()[1].config);
   write("CALLERS.LOG", boards()[1].log);
   for (const char* arguments : {"--ansi", "--ansi A --ansi B", "--log", "--no-local --no-local",
-                                "--check --json T.JSN", "--svg= X"}) {
+                                "--help --json T.JSN", "--version --check", "--svg= X"}) {
     SCOPED_TRACE(arguments);
     const JobRun run = this->run("", arguments);
     EXPECT_EQ(run.status, 2);

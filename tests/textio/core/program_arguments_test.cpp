@@ -54,7 +54,7 @@ TEST(ProgramArgumentsTest, CallstatsTakesABoardFolderAndTheCheckInAnyOrder) {
     ArgumentAction action;
     std::string folder;         // for kRun and kCheck
     std::string notUnderstood;  // for kRefuse
-    bool needsFolder = false;
+    Refusal refusal = Refusal::kNotUnderstood;
   };
   const Case cases[] = {
       {{}, ArgumentAction::kRun, "", ""},
@@ -67,16 +67,17 @@ TEST(ProgramArgumentsTest, CallstatsTakesABoardFolderAndTheCheckInAnyOrder) {
       // The standard options keep their rules: alone, or refused.
       {{"--help"}, ArgumentAction::kShowUsage, "", ""},
       {{"--version"}, ArgumentAction::kShowVersion, "", ""},
-      {{"--version", "-C", "x"}, ArgumentAction::kRefuse, "", "-C"},
-      {{"-C", "x", "--help"}, ArgumentAction::kRefuse, "", "--help"},
-      // Each option once; no folder given is refused, an empty one too.
-      {{"-C", "a", "-C", "b"}, ArgumentAction::kRefuse, "", "-C"},
-      {{"-C", "a", "--board=b"}, ArgumentAction::kRefuse, "", "--board=b"},
-      {{"--check", "--check"}, ArgumentAction::kRefuse, "", "--check"},
-      {{"-C"}, ArgumentAction::kRefuse, "", "-C", true},
-      {{"--check", "--board"}, ArgumentAction::kRefuse, "", "--board", true},
-      {{"-C", ""}, ArgumentAction::kRefuse, "", "-C", true},
-      {{"--board="}, ArgumentAction::kRefuse, "", "--board", true},
+      {{"--version", "-C", "x"}, ArgumentAction::kRefuse, "", "-C", Refusal::kNotTogether},
+      {{"-C", "x", "--help"}, ArgumentAction::kRefuse, "", "--help", Refusal::kNotTogether},
+      // Each option once, whichever of its spellings; no folder given is refused, an empty one
+      // too.
+      {{"-C", "a", "-C", "b"}, ArgumentAction::kRefuse, "", "-C", Refusal::kGivenTwice},
+      {{"-C", "a", "--board=b"}, ArgumentAction::kRefuse, "", "--board", Refusal::kGivenTwice},
+      {{"--check", "--check"}, ArgumentAction::kRefuse, "", "--check", Refusal::kGivenTwice},
+      {{"-C"}, ArgumentAction::kRefuse, "", "-C", Refusal::kNeedsValue},
+      {{"--check", "--board"}, ArgumentAction::kRefuse, "", "--board", Refusal::kNeedsValue},
+      {{"-C", ""}, ArgumentAction::kRefuse, "", "-C", Refusal::kNeedsValue},
+      {{"--board="}, ArgumentAction::kRefuse, "", "--board", Refusal::kNeedsValue},
       // Near misses and leftovers.
       {{"-c", "/srv/bbs"}, ArgumentAction::kRefuse, "", "-c"},
       {{"-C/srv/bbs"}, ArgumentAction::kRefuse, "", "-C/srv/bbs"},
@@ -90,7 +91,9 @@ TEST(ProgramArgumentsTest, CallstatsTakesABoardFolderAndTheCheckInAnyOrder) {
     EXPECT_EQ(decision.action, c.action);
     EXPECT_EQ(decision.folder, c.folder);
     EXPECT_EQ(decision.notUnderstood, c.notUnderstood);
-    EXPECT_EQ(decision.needsFolder, c.needsFolder);
+    if (c.action == ArgumentAction::kRefuse) {
+      EXPECT_EQ(decision.refusal, c.refusal);
+    }
   }
 }
 
@@ -113,6 +116,34 @@ TEST(ProgramArgumentsTest, RunOptionsEachOnceInAnyOrderAndLogAsOftenAsGiven) {
   EXPECT_EQ(decideRunArguments({"--svg", "--check"}).options.svgFile, "--check");
 }
 
+TEST(ProgramArgumentsTest, TheCheckTakesTheRunsOptions) {
+  const ArgumentDecision decision = decideRunArguments(
+      {"--check", "--log", "NODE2.LOG", "--json", "/srv/www/stats.json", "-C", "/srv/bbs"});
+  EXPECT_EQ(decision.action, ArgumentAction::kCheck);
+  EXPECT_EQ(decision.folder, "/srv/bbs");
+  RunOptions expected;
+  expected.extraLogs = {"NODE2.LOG"};
+  expected.jsonFile = "/srv/www/stats.json";
+  EXPECT_EQ(decision.options, expected);
+  EXPECT_EQ(decideRunArguments({"--no-local", "--utf8", "U", "--check"}).action,
+            ArgumentAction::kCheck);
+}
+
+TEST(ProgramArgumentsTest, TheOutputFilesAreListedInTheOrderTheRunWritesThem) {
+  RunOptions options;
+  options.svgFile = "c.svg";
+  options.ansiFile = "b.ans";
+  options.jsonFile = "t.json";
+  options.extraLogs = {"NODE2.LOG"};
+  std::vector<std::pair<std::string, std::string>> listed;
+  for (const OutputFile& output : outputFilesOf(options)) {
+    listed.emplace_back(std::string(output.option), *output.file);
+  }
+  EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::string>>{
+                        {"--ansi", "b.ans"}, {"--json", "t.json"}, {"--svg", "c.svg"}}));
+  EXPECT_TRUE(outputFilesOf(RunOptions{}).empty());
+}
+
 TEST(ProgramArgumentsTest, RunOptionsRefusedWithTheReason) {
   struct Case {
     std::vector<std::string> arguments;
@@ -122,12 +153,27 @@ TEST(ProgramArgumentsTest, RunOptionsRefusedWithTheReason) {
       {{"--ansi"}, "option '--ansi' needs a file name"},
       {{"--json="}, "option '--json' needs a file name"},
       {{"--no-local", "--log"}, "option '--log' needs a file name"},
-      {{"--svg", "A", "--svg", "B"}, "argument '--svg' not understood"},
-      {{"--no-local", "--no-local"}, "argument '--no-local' not understood"},
       {{"--ansis", "A"}, "argument '--ansis' not understood"},
       {{"--no-local=yes"}, "argument '--no-local=yes' not understood"},
-      {{"--check", "--log", "A"}, "option '--log' does not go with --check"},
-      {{"--utf8", "U", "--check", "--no-local"}, "option '--utf8' does not go with --check"},
+      // An option taken once, given again: said so, whichever spelling came second.
+      {{"--json", "A.JSN", "--json", "B.JSN"}, "option '--json' is given twice"},
+      {{"--svg", "A", "--svg=B"}, "option '--svg' is given twice"},
+      {{"--no-local", "--no-local"}, "option '--no-local' is given twice"},
+      {{"-C", ".", "-C", "."}, "option '-C' is given twice"},
+      {{"--board=.", "-C", "."}, "option '-C' is given twice"},
+      {{"--help", "--help"}, "option '--help' is given twice"},
+      {{"-h", "--help"}, "option '--help' is given twice"},
+      // --help and --version stand alone: the two options are named, in the order given.
+      {{"--help", "--json", "X"}, "options '--help' and '--json' do not go together"},
+      {{"--json", "X", "-h"}, "options '--json' and '-h' do not go together"},
+      {{"--version", "--check"}, "options '--version' and '--check' do not go together"},
+      {{"--help", "--version"}, "options '--help' and '--version' do not go together"},
+      {{"--check", "--no-local", "--version"},
+       "options '--check' and '--version' do not go together"},
+      // The first fault from the left is the one named.
+      {{"--help", "word"}, "argument 'word' not understood"},
+      {{"--json", "A", "--json", "B", "--help"}, "option '--json' is given twice"},
+      {{"--version", "--json"}, "options '--version' and '--json' do not go together"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
