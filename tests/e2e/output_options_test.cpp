@@ -309,6 +309,41 @@ TEST_F(OutputOptionsTest, ALogOfLogGivesItsErrorsAtTheLogsLocationsNamingIt) {
   EXPECT_NE(over.out.find("Error 6  at pgm-ctr: 45"), std::string::npos);
 }
 
+/// The names of the board folder's files, as the folder lists them.
+std::vector<std::string> namesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(OutputOptionsTest, ATypedNameIsTheHostPathAsTyped) {
+  const Board few = boards()[1];
+  write("node2.log", entryLine(4, 1, 1, "2400"));
+  std::filesystem::create_directories(file("www"));
+  const JobRun run = runBoard(few,
+                              "--svg usage.svg --json www/Stats.json --ascii 'bulletin.asc ' "
+                              "--log node2.log");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Small letters and a trailing blank stay in the name; CALLPLOT.CFG's names keep their rules.
+  EXPECT_EQ(namesIn(board()),
+            (std::vector<std::string>{"BULLETIN.TXT", "CALLERS.LOG", "CALLPLOT.CFG", "SYSOP.RPT",
+                                      "bulletin.asc ", "node2.log", "usage.svg", "www"}));
+  EXPECT_EQ(namesIn(file("www")), std::vector<std::string>{"Stats.json"});
+#ifndef _WIN32
+  // On a system whose names have a case, a log typed in another case is not found.
+  std::filesystem::rename(file("node2.log"), file("NODE2.LOG"));
+  const JobRun other = this->run("", "--log node2.log");
+  EXPECT_EQ(other.status, 53);
+  EXPECT_NE(other.err.find("node2.log not found"), std::string::npos) << other.err;
+  // A "\\" is a byte of a typed Linux name, not a separator.
+  EXPECT_EQ(this->run("", "--json 'www\\t.json'").status, 0);
+  EXPECT_TRUE(exists("www\\t.json"));
+#endif
+}
+
 TEST_F(OutputOptionsTest, NoLocalCountsTheLogWithoutItsLocalCalls) {
   for (const Board& board : boards()) {
     SCOPED_TRACE(board.name);

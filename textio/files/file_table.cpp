@@ -20,10 +20,12 @@ FileTable::FileTable(FileSystem& fs, RunMemory& memory,
 FileTable::~FileTable() { closeAll(); }
 
 std::unique_ptr<FileTable::Entry> FileTable::newEntry(int16_t fileNumber, const Text& name,
-                                                      bool forOutput, Location loc) {
-  std::string capitalized = capitalizedFileName(name);
+                                                      bool forOutput, FileNaming naming,
+                                                      Location loc) {
+  const bool host = naming == FileNaming::kHost;
+  std::string capitalized = host ? std::string(name) : capitalizedFileName(name);
   if (capitalized.empty()) raiseRunTimeError(errc::kBadFileName, loc);
-  Device device = deviceForName(capitalized);
+  Device device = host ? Device::kNone : deviceForName(capitalized);
   if (open_.contains(fileNumber)) raiseRunTimeError(errc::kFileAlreadyOpen, loc);
   // The keyboard cannot be written and the screen cannot be read.
   if ((forOutput && device == Device::kKeyboard) || (!forOutput && device == Device::kScreen)) {
@@ -46,7 +48,7 @@ std::unique_ptr<FileTable::Entry> FileTable::newEntry(int16_t fileNumber, const 
   bool needsHandle = true;
   switch (device) {
     case Device::kNone: {
-      const std::string path = fs_.resolveName(capitalized);  // takes memory too
+      const std::string path = host ? capitalized : fs_.resolveName(capitalized);  // memory too
       for (;;) {
         status = forOutput ? fs_.createForWriting(path, handle)
                            : fs_.openForReading(path, handle, entry->unreadSize);
@@ -77,17 +79,18 @@ void FileTable::setReadBlockSize(std::size_t bytes) {
   readBlockSize_ = std::clamp<std::size_t>(bytes, 1, kReadBlockSize);
 }
 
-void FileTable::openInput(int16_t fileNumber, const Text& name, Location loc) {
+void FileTable::openInput(int16_t fileNumber, const Text& name, Location loc, FileNaming naming) {
   withinStringSpace(loc, [&] {
-    std::unique_ptr<Entry> entry = newEntry(fileNumber, name, false, loc);
+    std::unique_ptr<Entry> entry = newEntry(fileNumber, name, false, naming, loc);
     // A disk file's first block is read at once; a device is read when it is first asked.
     if (entry->device == Device::kNone) fill(*entry, loc);
     open_.emplace(fileNumber, std::move(entry));
   });
 }
 
-void FileTable::openOutput(int16_t fileNumber, const Text& name, Location loc) {
-  withinStringSpace(loc, [&] { open_.emplace(fileNumber, newEntry(fileNumber, name, true, loc)); });
+void FileTable::openOutput(int16_t fileNumber, const Text& name, Location loc, FileNaming naming) {
+  withinStringSpace(
+      loc, [&] { open_.emplace(fileNumber, newEntry(fileNumber, name, true, naming, loc)); });
 }
 
 void FileTable::closeFile(int16_t fileNumber) { closeEntry(fileNumber); }
