@@ -11,6 +11,7 @@
 #include "run/board_check.h"
 #include "run/clock.h"
 #include "run/error_hint.h"
+#include "run/output_clash.h"
 #include "run/program.h"
 #include "run/standard_error.h"
 #include "run/usage.h"
@@ -46,11 +47,22 @@ int main(int argc, char** argv) {
   callstats::PlatformFileSystem fileSystem;
   callstats::PlatformFileProbe probe;
   if (decision.action == callstats::ArgumentAction::kCheck) {
-    callstats::BoardCheckServices services{fileSystem, probe, callstats::processEnvironment()};
+    callstats::BoardCheckServices services{fileSystem, probe, callstats::processEnvironment(),
+                                           decision.options};
     const callstats::BoardCheckResult result = callstats::checkBoard(services);
     std::fwrite(result.report.data(), 1, result.report.size(), stdout);
     std::fflush(stdout);
     return result.status;
+  }
+
+  // An output that is a file the run needs (or another output) is refused before the screen,
+  // a file or a program is touched.
+  const std::string refusal = callstats::outputRefusal(callstats::clashesOfRun(
+      fileSystem, probe, decision.options, callstats::processEnvironment()));
+  if (!refusal.empty()) {
+    std::fwrite(refusal.data(), 1, refusal.size(), stderr);
+    std::fflush(stderr);
+    return callstats::kExitArgumentRefused;
   }
 
   std::string hint;
