@@ -344,6 +344,78 @@ TEST_F(OutputOptionsTest, ATypedNameIsTheHostPathAsTyped) {
 #endif
 }
 
+/// Every file below `dir` with its bytes (a link as what it leads to).
+std::map<std::string, std::string> bytesBelow(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    contents[entry.path().string()] =
+        entry.is_regular_file() ? testing::readBytes(entry.path()) : "";
+  }
+  return contents;
+}
+
+TEST_F(OutputOptionsTest, AnOutputOverAFileOfTheRunIsRefusedAndTouchesNothing) {
+  const Board few = boards()[1];
+  write("CALLPLOT.CFG", few.config);
+  write("CALLERS.LOG", few.log);
+  write("SYSOP.RPT", "last night's report\r\n");
+  write("BULLETIN.TXT", "last night's bulletin\r\n");
+  write("NODE2.LOG", entryLine(4, 1, 1, "2400"));
+  const std::string recorder = this->recorder().string();
+  struct Case {
+    std::string arguments;
+    std::string err;  // the start of the first line on standard error
+  };
+  std::vector<Case> cases = {
+      {"--json CALLERS.LOG",
+       "callstats: --json 'CALLERS.LOG' would overwrite the caller log "
+       "'CALLERS.LOG' (the same file); nothing was written"},
+      {"--utf8 CALLPLOT.CFG",
+       "callstats: --utf8 'CALLPLOT.CFG' would overwrite the "
+       "configuration 'CALLPLOT.CFG'"},
+      {"--ascii SYSOP.RPT", "callstats: --ascii 'SYSOP.RPT' would overwrite the sysop report"},
+      {"--ansi BULLETIN.TXT", "callstats: --ansi 'BULLETIN.TXT' would overwrite the bulletin"},
+      {"--log NODE2.LOG --svg NODE2.LOG",
+       "callstats: --svg 'NODE2.LOG' would overwrite the caller log of --log 'NODE2.LOG'"},
+      {"--json T.JSN --svg ./T.JSN",
+       "callstats: --svg './T.JSN' would overwrite the file of --json 'T.JSN'"},
+      {"--json '" + recorder + "'",
+       "callstats: --json '" + recorder + "' would overwrite COMSPEC's program"},
+  };
+#ifdef _WIN32
+  // Windows names have no case: a typed name in small letters is the same file.
+  cases.push_back(
+      {"--json callers.log", "callstats: --json 'callers.log' would overwrite the caller log"});
+#else
+  std::filesystem::create_symlink("CALLERS.LOG", file("log-link"));
+  std::filesystem::create_hard_link(file("CALLERS.LOG"), file("log-hard"));
+  std::filesystem::create_symlink("NEW.JSN", file("new-link"));
+  cases.push_back(
+      {"--json log-link", "callstats: --json 'log-link' would overwrite the caller log"});
+  cases.push_back(
+      {"--json log-hard", "callstats: --json 'log-hard' would overwrite the caller log"});
+  cases.push_back({"--json new-link --svg NEW.JSN",
+                   "callstats: --svg 'NEW.JSN' would overwrite the file of --json 'new-link'"});
+#endif
+  const auto before = bytesBelow(board());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const JobRun run = this->run("", c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");  // no screen
+    EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+    EXPECT_TRUE(run.commands.empty());
+    EXPECT_EQ(bytesBelow(board()), before);
+  }
+#ifndef _WIN32
+  // On Linux "callers.log" is a file of its own: written beside the caller log.
+  const JobRun apart = run("", "--json callers.log");
+  EXPECT_EQ(apart.status, 0) << apart.err;
+  EXPECT_EQ(read("CALLERS.LOG"), few.log);
+  EXPECT_TRUE(read("callers.log").starts_with("{")) << read("callers.log");
+#endif
+}
+
 TEST_F(OutputOptionsTest, NoLocalCountsTheLogWithoutItsLocalCalls) {
   for (const Board& board : boards()) {
     SCOPED_TRACE(board.name);
