@@ -5,6 +5,7 @@
 
 #include "analysis/call_tally.h"
 #include "analysis/caller_log_scanner.h"
+#include "run/output_clash.h"
 #include "run/run_config.h"
 #include "run/shown_text.h"
 #include "textio/console/command_shell.h"
@@ -41,6 +42,23 @@ std::string failureText(const RunTimeError& error) {
   return text.append(errorCodeMeaning(error.code())).append(")");
 }
 
+/// Where the run opens the file of an output option.
+Location outputOpenLocation(std::string_view option) {
+  struct Opened {
+    std::string_view option;
+    Location open;
+  };
+  static constexpr Opened kOpens[] = {{"--ansi", loc::kAnsiOpen},
+                                      {"--ascii", loc::kAsciiOpen},
+                                      {"--utf8", loc::kUtf8Open},
+                                      {"--json", loc::kJsonOpen},
+                                      {"--svg", loc::kSvgOpen}};
+  for (const Opened& opened : kOpens) {
+    if (opened.option == option) return opened.open;
+  }
+  return loc::kSvgOpen;
+}
+
 /// The run-time error that `status` of a request at `location` gives.
 RunTimeError errorOf(OsStatus status, Location location) {
   return RunTimeError(errorForStatus(status), location);
@@ -57,10 +75,18 @@ class Check {
     checkConfig();
     checkNodeTable();
     checkCallerLog();
+    checkExtraLogs();
     checkSysopReport();
     checkBulletin();
+    checkOutputs();
     checkComspec();
+    const bool clashes = checkClashes();
     for (const std::string& warning : warnings_) line("warning: " + warning);
+    if (clashes) {
+      line("result: the run is refused before it starts, an output being a file of the run, " +
+           std::string("status ") + std::to_string(kExitArgumentRefused));
+      return {report_, kExitArgumentRefused};
+    }
     if (failure_) {
       line("result: the run would end with " + failureText(*failure_) + ", status " +
            std::to_string(failure_->code()));
@@ -186,11 +212,37 @@ class Check {
       label += capitalized.substr(0, 5) + " (a device): ";
     }
 
+    scanLog(label, name, FileNaming::kDos);
+  }
+
+  /// Each --log, as the run reads it after the configured log: into the same tally, so the
+  /// 32,767 limit is on the sum.
+  void checkExtraLogs() {
+    for (const std::string& log : services_.options.extraLogs) {
+      const std::string label = "--log: " + onDisk(log) + ": ";
+      const PathFacts facts = services_.probe.factsOf(log);
+      if (facts.kind == PathKind::kFifo || facts.kind == PathKind::kDevice) {
+        line(label + (facts.kind == PathKind::kFifo ? "a FIFO" : "a device") +
+             ", not read by the check (the run waits on it as long as it gives no end)");
+        continue;
+      }
+      scanLog(label, Text(log), FileNaming::kHost);
+    }
+    if (!services_.options.extraLogs.empty() && entriesInAll_ > kMaxCount && !overLimitSaid_) {
+      warn("the caller logs hold " + std::to_string(entriesInAll_) +
+           " call entries together, more than 32,767: the run ends with error 6 at 45; rotate " +
+           "or trim them (for example monthly, while the board is idle)");
+    }
+  }
+
+  /// The line of one caller log: whether it opens and how many call entries it holds.
+  void scanLog(const std::string& label, const Text& name, FileNaming naming) {
     FileTable files(services_.fileSystem);
     Console console(screen_, 80, {1, 1});
     std::optional<RunTimeError> scanError;
+    const int64_t seenBefore = tally_.callsSeen;
     try {
-      scanCallerLog(name, tally_, files, console);
+      scanCallerLog(name, tally_, files, console, naming);
     } catch (const RunTimeError& error) {
       scanError = error;
     }
@@ -200,8 +252,9 @@ class Check {
       line(label + "does not open: " + failureText(*scanError));
       return;
     }
-    int64_t entries = tally_.callsSeen;
-    if (scanError && scanError->location() == loc::kCallsSeen) entries = countEntries(name);
+    int64_t entries = tally_.callsSeen - seenBefore;
+    if (scanError && scanError->location() == loc::kCallsSeen) entries = countEntries(name, naming);
+    entriesInAll_ += entries;
     std::string text = label + "opens; " + std::to_string(entries) +
                        (entries == 1 ? " call entry" : " call entries");
     if (scanError) {
@@ -210,6 +263,7 @@ class Check {
     }
     line(text);
     if (entries > kMaxCount) {
+      overLimitSaid_ = true;
       warn("the caller log holds " + std::to_string(entries) +
            " call entries, more than 32,767: the run ends with error 6 at 45 every night; " +
            "rotate or trim the log (for example monthly, while the board is idle)");
@@ -217,11 +271,11 @@ class Check {
   }
 
   /// Every marker of the log, counted past 32,767, with the run's field rules.
-  int64_t countEntries(const Text& name) {
+  int64_t countEntries(const Text& name, FileNaming naming) {
     FileTable files(services_.fileSystem);
     int64_t entries = 0;
     try {
-      files.openInput(kRunFileNumber, name, loc::kLogOpen);
+      files.openInput(kRunFileNumber, name, loc::kLogOpen, naming);
       Text field;
       while (!files.atEnd(kRunFileNumber, loc::kLogAtEnd)) {
         files.readTextField(kRunFileNumber, field, loc::kLogRead);
@@ -260,7 +314,11 @@ class Check {
       line(shown + ": " + failureText(error));
       return;
     }
-    const std::string path = services_.fileSystem.resolveName(capitalized);
+    checkWritable(label, services_.fileSystem.resolveName(capitalized), openLoc);
+  }
+
+  /// What creating the file at `path` would give, on a line.
+  void checkWritable(const std::string& label, const std::string& path, Location openLoc) {
     const OsStatus status = services_.probe.probeCreate(path);
     if (status.failed()) {
       const RunTimeError error = errorOf(status, openLoc);
@@ -281,6 +339,27 @@ class Check {
       return;
     }
     checkReport("bulletin", config_.bulletinPath, loc::kBulletinOpen);
+  }
+
+  /// Each output option's file, as the run creates it after the bulletin: a host path.
+  void checkOutputs() {
+    for (const OutputFile& output : outputFilesOf(services_.options)) {
+      checkWritable(std::string(output.option), *output.file, outputOpenLocation(output.option));
+    }
+  }
+
+  /// Every output that is a file of the run or another output; whether there is one.
+  bool checkClashes() {
+    const RunOptions& options = services_.options;
+    if (outputFilesOf(options).empty()) return false;
+    const std::vector<OutputClash> clashes =
+        findOutputClashes(guardedFiles(config_, options, comspecValue(services_.environment)),
+                          options, services_.fileSystem, services_.probe);
+    for (const OutputClash& clash : clashes) {
+      line("clash: " + clashText(clash) + ": the run is refused");
+    }
+    if (clashes.empty()) line("clashes: none, no output is a file of the run or another output");
+    return !clashes.empty();
   }
 
   void checkComspec() {
@@ -319,6 +398,8 @@ class Check {
   std::string report_;
   std::vector<std::string> warnings_;
   std::optional<RunTimeError> failure_;
+  int64_t entriesInAll_ = 0;    // the call entries of every caller log read
+  bool overLimitSaid_ = false;  // one log alone holds more than 32,767
 };
 
 }  // namespace
