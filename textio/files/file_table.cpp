@@ -47,18 +47,10 @@ std::unique_ptr<FileTable::Entry> FileTable::newEntry(int16_t fileNumber, const 
   FileHandle handle = 0;
   bool needsHandle = true;
   switch (device) {
-    case Device::kNone: {
-      const std::string path = host ? capitalized : fs_.resolveName(capitalized);  // memory too
-      for (;;) {
-        status = forOutput ? fs_.createForWriting(path, handle)
-                           : fs_.openForReading(path, handle, entry->unreadSize);
-        if (status.kind != OsStatus::Kind::kInterrupted) break;
-        // An open that waits (a FIFO whose other end nobody opened yet) came back at a signal:
-        // the break check acts on it as on an interrupted read, then the open is made again.
-        if (breakCheck_) breakCheck_();
-      }
+    case Device::kNone:
+      status = openDiskFile(host ? capitalized : fs_.resolveName(capitalized), forOutput, handle,
+                            entry->unreadSize);  // the resolved name takes memory too
       break;
-    }
     case Device::kNull:
       needsHandle = false;
       entry->dataEnded = true;
@@ -73,6 +65,18 @@ std::unique_ptr<FileTable::Entry> FileTable::newEntry(int16_t fileNumber, const 
   if (status.failed()) raiseRunTimeError(errorForStatus(status), loc);
   if (needsHandle) entry->handle.adopt(fs_, handle);
   return entry;
+}
+
+OsStatus FileTable::openDiskFile(const std::string& path, bool forOutput, FileHandle& handle,
+                                 int64_t& size) {
+  for (;;) {
+    const OsStatus status =
+        forOutput ? fs_.createForWriting(path, handle) : fs_.openForReading(path, handle, size);
+    if (status.kind != OsStatus::Kind::kInterrupted) return status;
+    // An open that waits (a FIFO whose other end nobody opened yet) came back at a signal: the
+    // break check acts on it as on an interrupted read, then the open is made again.
+    if (breakCheck_) breakCheck_();
+  }
 }
 
 void FileTable::setReadBlockSize(std::size_t bytes) {

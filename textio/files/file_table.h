@@ -118,6 +118,8 @@ class FileTable {
   Entry& outputEntry(int16_t fileNumber, Location loc);
   std::unique_ptr<Entry> newEntry(int16_t fileNumber, const Text& name, bool forOutput,
                                   FileNaming naming, Location loc);
+  /// Opens or creates the disk file at `path`, made again after an interrupted open.
+  OsStatus openDiskFile(const std::string& path, bool forOutput, FileHandle& handle, int64_t& size);
   struct CloseOutcome {
     bool output = false;
     OsStatus status;
