@@ -56,6 +56,13 @@ ArgumentDecision decideArguments(const std::vector<std::string>& arguments) {
 
 namespace {
 
+/// How often an option may be given, and with what.
+enum class Given : uint8_t {
+  kAlone,  // once, with no other option (--help, --version)
+  kOnce,
+  kRepeatable,  // as often as wanted (--log)
+};
+
 /// One option of callstats: its names, what it takes and where it goes.
 struct OptionRow {
   std::string_view name;   // "--json"
@@ -63,76 +70,55 @@ struct OptionRow {
   /// What its value is, for the refusal of an option without one ("a file name"); empty for an
   /// option that takes none.
   std::string_view needs;
-  /// Only alone on the command line (--help, --version).
-  bool alone = false;
-  /// May be given more than once (--log).
-  bool repeatable = false;
+  Given given = Given::kOnce;
   /// Keeps the option (its value, if it takes one) in the decision; false: the value is refused
   /// as not what the option needs.
   bool (*store)(ArgumentDecision&, const std::string& value) = nullptr;
-  /// For an output file option: where its file name is kept (outputFilesOf lists these).
+  /// For an output file option, instead of `store`: where its file name is kept (outputFilesOf
+  /// lists these).
   std::string RunOptions::*output = nullptr;
 };
 
+bool showUsage(ArgumentDecision& decision, const std::string&) {
+  decision.action = ArgumentAction::kShowUsage;
+  return true;
+}
+bool showVersion(ArgumentDecision& decision, const std::string&) {
+  decision.action = ArgumentAction::kShowVersion;
+  return true;
+}
+bool check(ArgumentDecision& decision, const std::string&) {
+  decision.action = ArgumentAction::kCheck;
+  return true;
+}
+bool boardFolder(ArgumentDecision& decision, const std::string& folder) {
+  decision.folder = folder;
+  return true;
+}
+bool extraLog(ArgumentDecision& decision, const std::string& file) {
+  decision.options.extraLogs.push_back(file);
+  return true;
+}
+bool noLocal(ArgumentDecision& decision, const std::string&) {
+  decision.options.noLocal = true;
+  return true;
+}
+
 constexpr std::string_view kFileName = "a file name";
 
-/// The options of callstats, each in one row; outputs in the order the run writes them.
+/// The options of callstats, one row each; the outputs in the order the run writes them.
 constexpr OptionRow kOptions[] = {
-    {"--help",
-     "-h",
-     {},
-     true,
-     false,
-     [](ArgumentDecision& d, const std::string&) {
-       d.action = ArgumentAction::kShowUsage;
-       return true;
-     }},
-    {"--version",
-     {},
-     {},
-     true,
-     false,
-     [](ArgumentDecision& d, const std::string&) {
-       d.action = ArgumentAction::kShowVersion;
-       return true;
-     }},
-    {"--board", "-C", "the board's folder", false, false,
-     [](ArgumentDecision& d, const std::string& folder) {
-       d.folder = folder;
-       return true;
-     }},
-    {"--check",
-     {},
-     {},
-     false,
-     false,
-     [](ArgumentDecision& d, const std::string&) {
-       d.action = ArgumentAction::kCheck;
-       return true;
-     }},
-    {"--ansi", {}, kFileName, false, false, nullptr, &RunOptions::ansiFile},
-    {"--ascii", {}, kFileName, false, false, nullptr, &RunOptions::asciiFile},
-    {"--utf8", {}, kFileName, false, false, nullptr, &RunOptions::utf8File},
-    {"--json", {}, kFileName, false, false, nullptr, &RunOptions::jsonFile},
-    {"--svg", {}, kFileName, false, false, nullptr, &RunOptions::svgFile},
-    {"--log",
-     {},
-     kFileName,
-     false,
-     true,
-     [](ArgumentDecision& d, const std::string& file) {
-       d.options.extraLogs.push_back(file);
-       return true;
-     }},
-    {"--no-local",
-     {},
-     {},
-     false,
-     false,
-     [](ArgumentDecision& d, const std::string&) {
-       d.options.noLocal = true;
-       return true;
-     }},
+    {"--help", "-h", {}, Given::kAlone, showUsage},
+    {"--version", {}, {}, Given::kAlone, showVersion},
+    {"--board", "-C", "the board's folder", Given::kOnce, boardFolder},
+    {"--check", {}, {}, Given::kOnce, check},
+    {"--ansi", {}, kFileName, Given::kOnce, nullptr, &RunOptions::ansiFile},
+    {"--ascii", {}, kFileName, Given::kOnce, nullptr, &RunOptions::asciiFile},
+    {"--utf8", {}, kFileName, Given::kOnce, nullptr, &RunOptions::utf8File},
+    {"--json", {}, kFileName, Given::kOnce, nullptr, &RunOptions::jsonFile},
+    {"--svg", {}, kFileName, Given::kOnce, nullptr, &RunOptions::svgFile},
+    {"--log", {}, kFileName, Given::kRepeatable, extraLog},
+    {"--no-local", {}, {}, Given::kOnce, noLocal},
 };
 constexpr std::size_t kOptionCount = std::size(kOptions);
 
@@ -186,26 +172,26 @@ class RunArgumentReader {
   std::optional<ArgumentDecision> take(const Matched& matched) {
     const OptionRow& row = *matched.row;
     const std::size_t index = static_cast<std::size_t>(&row - kOptions);
-    if (seen_[index] && !row.repeatable) return refusal(Refusal::kGivenTwice, matched.spelling);
-    if (!first_.empty() && (row.alone || firstAlone_)) {
+    const bool alone = row.given == Given::kAlone;
+    if (seen_[index] && row.given != Given::kRepeatable) {
+      return refusal(Refusal::kGivenTwice, matched.spelling);
+    }
+    if (!first_.empty() && (alone || firstAlone_)) {
       return refusal(Refusal::kNotTogether, matched.spelling, first_);
     }
     seen_[index] = true;
     if (first_.empty()) {
       first_ = matched.spelling;
-      firstAlone_ = row.alone;
+      firstAlone_ = alone;
     }
+    const bool takesValue = !row.needs.empty();
     std::string value;
-    if (!row.needs.empty()) {
-      value = matched.joined ? std::string(matched.joinedValue) : nextValue();
-      if (value.empty() || !store(row, value)) {
-        ArgumentDecision refused = refusal(Refusal::kNeedsValue, matched.spelling);
-        refused.other = std::string(row.needs);
-        return refused;
-      }
-      return std::nullopt;
+    if (takesValue) value = matched.joined ? std::string(matched.joinedValue) : nextValue();
+    if ((takesValue && value.empty()) || !store(row, value)) {
+      ArgumentDecision refused = refusal(Refusal::kNeedsValue, matched.spelling);
+      refused.other = std::string(row.needs);
+      return refused;
     }
-    store(row, value);
     return std::nullopt;
   }
 

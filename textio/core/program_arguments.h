@@ -1,5 +1,6 @@
-// The command-line conventions of the two programs: --help, -h, --version, and the refusal of
-// anything else. Decided from the arguments alone, before anything is read, written or shown.
+// The command-line conventions of the two programs: --help, -h, --version, callstats' own
+// options (one table in the .cpp lists them with what each takes), and the refusal of anything
+// else. Decided from the arguments alone, before anything is read, written or shown.
 #pragma once
 
 #include <cstdint>
