@@ -265,7 +265,7 @@ TEST_F(BoardCheckTest, CheckTakesTheNightlyCommandLineAndChecksItsOptions) {
   // Each --log opened and counted, each output's folder, no clash: the run would end at the
   // SVG file, which is a folder.
   const JobRun check = run(CALLSTATS_SHELL_BINARY,
-                           "--check --log NODE2.LOG --json www/stats.json --svg www "
+                           "--check --log NODE2.LOG --json stats.json --svg www "
                            "--no-local -C board",
                            board().parent_path());
   EXPECT_EQ(check.err, "");
@@ -280,7 +280,7 @@ TEST_F(BoardCheckTest, CheckTakesTheNightlyCommandLineAndChecksItsOptions) {
                       "--log: {board}/NODE2.LOG: opens; 2 call entries\n"
                       "SYSOP.RPT: {board}/SYSOP.RPT: can be written (its folder takes it)\n"
                       "bulletin: {board}/BULLETIN.TXT: can be written (its folder takes it)\n"
-                      "--json: {board}/www/stats.json: can be written (its folder takes it)\n"
+                      "--json: {board}/stats.json: can be written (its folder takes it)\n"
                       "--svg: {board}/www: cannot be written: error 75 at 182 (create the SVG "
                       "chart (--svg): path or file access refused)\n"
                       "COMSPEC: \"" CALLSTATS_SHELL_BINARY "\": can be started\n"

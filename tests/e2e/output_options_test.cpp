@@ -327,10 +327,16 @@ TEST_F(OutputOptionsTest, ATypedNameIsTheHostPathAsTyped) {
                               "--svg usage.svg --json www/Stats.json --ascii 'bulletin.asc ' "
                               "--log node2.log");
   ASSERT_EQ(run.status, 0) << run.err;
-  // Small letters and a trailing blank stay in the name; CALLPLOT.CFG's names keep their rules.
+  // Small letters and a trailing blank stay in the name (Windows itself drops the blank at the
+  // end of a file's name); CALLPLOT.CFG's names keep their rules.
+#ifdef _WIN32
+  const std::string ascii = "bulletin.asc";
+#else
+  const std::string ascii = "bulletin.asc ";
+#endif
   EXPECT_EQ(namesIn(board()),
             (std::vector<std::string>{"BULLETIN.TXT", "CALLERS.LOG", "CALLPLOT.CFG", "SYSOP.RPT",
-                                      "bulletin.asc ", "node2.log", "usage.svg", "www"}));
+                                      ascii, "node2.log", "usage.svg", "www"}));
   EXPECT_EQ(namesIn(file("www")), std::vector<std::string>{"Stats.json"});
 #ifndef _WIN32
   // On a system whose names have a case, a log typed in another case is not found.
