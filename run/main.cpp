@@ -10,6 +10,7 @@
 
 #include "run/board_check.h"
 #include "run/clock.h"
+#include "run/command_line.h"
 #include "run/error_hint.h"
 #include "run/output_clash.h"
 #include "run/program.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   // The command line is decided before the terminal or any file is touched: --help, --version
   // and a refused argument read, write and show nothing but their answer.
   const callstats::ArgumentDecision decision =
-      callstats::decideRunArguments(callstats::argumentsOf(argc, argv));
+      callstats::decideRunArguments(callstats::commandLineArguments(argc, argv));
   if (decision.action != callstats::ArgumentAction::kRun &&
       decision.action != callstats::ArgumentAction::kCheck) {
     return callstats::showArgumentAnswer(

@@ -338,6 +338,9 @@ TEST_F(OutputOptionsTest, ATypedNameIsTheHostPathAsTyped) {
             (std::vector<std::string>{"BULLETIN.TXT", "CALLERS.LOG", "CALLPLOT.CFG", "SYSOP.RPT",
                                       ascii, "node2.log", "usage.svg", "www"}));
   EXPECT_EQ(namesIn(file("www")), std::vector<std::string>{"Stats.json"});
+  // A letter beyond ASCII is the letter typed (on Windows too, whose command line is UTF-16).
+  EXPECT_EQ(this->run("", "--svg 'caf\xC3\xA9.svg'").status, 0);
+  EXPECT_TRUE(std::filesystem::exists(board() / std::filesystem::path(u8"caf\u00e9.svg")));
 #ifndef _WIN32
   // On a system whose names have a case, a log typed in another case is not found.
   std::filesystem::rename(file("node2.log"), file("NODE2.LOG"));
