@@ -58,8 +58,11 @@ int main(int argc, char** argv) {
 
   // An output that is a file the run needs (or another output) is refused before the screen,
   // a file or a program is touched.
-  const std::string refusal = callstats::outputRefusal(callstats::clashesOfRun(
-      fileSystem, probe, decision.options, callstats::processEnvironment()));
+  const std::string refusal =
+      callstats::outputFilesOf(decision.options).empty()
+          ? std::string()
+          : callstats::outputRefusal(callstats::clashesOfRun(fileSystem, probe, decision.options,
+                                                             callstats::processEnvironment()));
   if (!refusal.empty()) {
     std::fwrite(refusal.data(), 1, refusal.size(), stderr);
     std::fflush(stderr);
