@@ -341,13 +341,21 @@ TEST_F(OutputOptionsTest, ATypedNameIsTheHostPathAsTyped) {
   // A letter beyond ASCII is the letter typed (on Windows too, whose command line is UTF-16).
   EXPECT_EQ(this->run("", "--svg 'caf\xC3\xA9.svg'").status, 0);
   EXPECT_TRUE(std::filesystem::exists(board() / std::filesystem::path(u8"caf\u00e9.svg")));
-#ifndef _WIN32
-  // On a system whose names have a case, a log typed in another case is not found.
-  std::filesystem::rename(file("node2.log"), file("NODE2.LOG"));
+}
+
+TEST_F(OutputOptionsTest, ATypedLinuxNameKeepsItsCaseAndItsBackslashes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names have no case, and a backslash separates folders";
+#else
+  write("NODE2.LOG", entryLine(4, 1, 1, "2400"));
+  std::filesystem::create_directories(file("www"));
+  write("CALLPLOT.CFG", boards()[1].config);
+  write("CALLERS.LOG", boards()[1].log);
+  // A log typed in another case than the file's is not found.
   const JobRun other = this->run("", "--log node2.log");
   EXPECT_EQ(other.status, 53);
   EXPECT_NE(other.err.find("node2.log not found"), std::string::npos) << other.err;
-  // A "\\" is a byte of a typed Linux name, not a separator.
+  // A "\\" is a byte of the name, not a separator.
   EXPECT_EQ(this->run("", "--json 'www\\t.json'").status, 0);
   EXPECT_TRUE(exists("www\\t.json"));
 #endif
@@ -361,6 +369,19 @@ std::map<std::string, std::string> bytesBelow(const std::filesystem::path& dir) 
         entry.is_regular_file() ? testing::readBytes(entry.path()) : "";
   }
   return contents;
+}
+
+/// Runs with `arguments` and checks the refusal: status 2, `err` at the start of standard
+/// error, no screen, no command, every file below the board as `before`.
+void expectRefused(const JobFixture& fixture, const std::string& arguments, const std::string& err,
+                   const std::map<std::string, std::string>& before) {
+  SCOPED_TRACE(arguments);
+  const JobRun run = fixture.run("", arguments);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");  // no screen
+  EXPECT_TRUE(run.err.starts_with(err)) << run.err;
+  EXPECT_TRUE(run.commands.empty());
+  EXPECT_EQ(bytesBelow(fixture.board()), before);
 }
 
 TEST_F(OutputOptionsTest, AnOutputOverAFileOfTheRunIsRefusedAndTouchesNothing) {
@@ -407,15 +428,7 @@ TEST_F(OutputOptionsTest, AnOutputOverAFileOfTheRunIsRefusedAndTouchesNothing) {
                    "callstats: --svg 'NEW.JSN' would overwrite the file of --json 'new-link'"});
 #endif
   const auto before = bytesBelow(board());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const JobRun run = this->run("", c.arguments);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");  // no screen
-    EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
-    EXPECT_TRUE(run.commands.empty());
-    EXPECT_EQ(bytesBelow(board()), before);
-  }
+  for (const Case& c : cases) expectRefused(*this, c.arguments, c.err, before);
 #ifndef _WIN32
   // On Linux "callers.log" is a file of its own: written beside the caller log.
   const JobRun apart = run("", "--json callers.log");

@@ -91,9 +91,7 @@ TEST(ProgramArgumentsTest, CallstatsTakesABoardFolderAndTheCheckInAnyOrder) {
     EXPECT_EQ(decision.action, c.action);
     EXPECT_EQ(decision.folder, c.folder);
     EXPECT_EQ(decision.notUnderstood, c.notUnderstood);
-    if (c.action == ArgumentAction::kRefuse) {
-      EXPECT_EQ(decision.refusal, c.refusal);
-    }
+    EXPECT_EQ(decision.refusal, c.refusal);
   }
 }
 

@@ -127,9 +127,8 @@ TEST(FileProbeTest, FactsAndRealPaths) {
   EXPECT_EQ(probe.factsOf("C:/BBS/CALLERS.LOG").size, 5);
 }
 
-TEST(FileProbeTest, AFileIsKnownWhicheverNameOrLinkLeadsToIt) {
-  ScratchDir dir;
-  PosixFileProbe probe;
+/// In the current folder: two files, a folder, and links to them and to files still to be made.
+void makeFilesAndLinks() {
   const fsys::path here = fsys::current_path();
   writeBytes(here / "CALLERS.LOG", "x");
   writeBytes(here / "OTHER.LOG", "x");
@@ -139,6 +138,13 @@ TEST(FileProbeTest, AFileIsKnownWhicheverNameOrLinkLeadsToIt) {
   fsys::create_symlink("NEW.JSN", here / "dangling");
   fsys::create_symlink("../NEW.JSN", here / "logs" / "up");
   fsys::create_directory_symlink("logs", here / "logs-link");
+}
+
+TEST(FileProbeTest, AFileIsKnownWhicheverNameOrLinkLeadsToIt) {
+  ScratchDir dir;
+  PosixFileProbe probe;
+  makeFilesAndLinks();
+  const fsys::path here = fsys::current_path();
   struct Case {
     std::string a, b;
     bool same;
@@ -166,10 +172,16 @@ TEST(FileProbeTest, AFileIsKnownWhicheverNameOrLinkLeadsToIt) {
     SCOPED_TRACE(c.a + " and " + c.b);
     EXPECT_EQ(probe.identityOf(c.a).sameFileAs(probe.identityOf(c.b)), c.same);
   }
+}
+
+TEST(FileProbeTest, AnIdentityTellsWhatIsThereAndMakesNothing) {
+  ScratchDir dir;
+  PosixFileProbe probe;
+  makeFilesAndLinks();
   EXPECT_TRUE(probe.identityOf("soft").exists);
   EXPECT_FALSE(probe.identityOf("dangling").exists);
   EXPECT_TRUE(probe.identityOf("/dev/null").isDevice);
-  EXPECT_FALSE(fsys::exists(here / "NEW.JSN"));
+  EXPECT_FALSE(fsys::exists("NEW.JSN"));
 }
 
 TEST(FileProbeTest, ChangingTheFolder) {

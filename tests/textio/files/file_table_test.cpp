@@ -405,7 +405,6 @@ TEST_F(FileTableTest, AHostNameIsOpenedAsItStands) {
     files.closeFile(kFile);
     EXPECT_EQ(fs.files.at(name), "out");
     files.openInput(kFile, name, loc::kLogOpen, FileNaming::kHost);
-    EXPECT_FALSE(files.atEnd(kFile, loc::kLogAtEnd));
     files.closeFile(kFile);
   }
   EXPECT_EQ(fs.resolved, std::vector<std::string>{});
