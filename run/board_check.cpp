@@ -42,23 +42,6 @@ std::string failureText(const RunTimeError& error) {
   return text.append(errorCodeMeaning(error.code())).append(")");
 }
 
-/// Where the run opens the file of an output option.
-Location outputOpenLocation(std::string_view option) {
-  struct Opened {
-    std::string_view option;
-    Location open;
-  };
-  static constexpr Opened kOpens[] = {{"--ansi", loc::kAnsiOpen},
-                                      {"--ascii", loc::kAsciiOpen},
-                                      {"--utf8", loc::kUtf8Open},
-                                      {"--json", loc::kJsonOpen},
-                                      {"--svg", loc::kSvgOpen}};
-  for (const Opened& opened : kOpens) {
-    if (opened.option == option) return opened.open;
-  }
-  return loc::kSvgOpen;
-}
-
 /// The run-time error that `status` of a request at `location` gives.
 RunTimeError errorOf(OsStatus status, Location location) {
   return RunTimeError(errorForStatus(status), location);
@@ -344,7 +327,7 @@ class Check {
   /// Each output option's file, as the run creates it after the bulletin: a host path.
   void checkOutputs() {
     for (const OutputFile& output : outputFilesOf(services_.options)) {
-      checkWritable(std::string(output.option), *output.file, outputOpenLocation(output.option));
+      checkWritable(std::string(output.option), *output.file, output.createdAt);
     }
   }
 

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <optional>
 
+#include "textio/core/locations.h"
+
 namespace callstats {
 
 namespace {
@@ -75,8 +77,9 @@ struct OptionRow {
   /// as not what the option needs.
   bool (*store)(ArgumentDecision&, const std::string& value) = nullptr;
   /// For an output file option, instead of `store`: where its file name is kept (outputFilesOf
-  /// lists these).
+  /// lists these), and where the run creates the file.
   std::string RunOptions::*output = nullptr;
+  Location createdAt = 0;
 };
 
 bool showUsage(ArgumentDecision& decision, const std::string&) {
@@ -112,11 +115,11 @@ constexpr OptionRow kOptions[] = {
     {"--version", {}, {}, Given::kAlone, showVersion},
     {"--board", "-C", "the board's folder", Given::kOnce, boardFolder},
     {"--check", {}, {}, Given::kOnce, check},
-    {"--ansi", {}, kFileName, Given::kOnce, nullptr, &RunOptions::ansiFile},
-    {"--ascii", {}, kFileName, Given::kOnce, nullptr, &RunOptions::asciiFile},
-    {"--utf8", {}, kFileName, Given::kOnce, nullptr, &RunOptions::utf8File},
-    {"--json", {}, kFileName, Given::kOnce, nullptr, &RunOptions::jsonFile},
-    {"--svg", {}, kFileName, Given::kOnce, nullptr, &RunOptions::svgFile},
+    {"--ansi", {}, kFileName, Given::kOnce, nullptr, &RunOptions::ansiFile, loc::kAnsiOpen},
+    {"--ascii", {}, kFileName, Given::kOnce, nullptr, &RunOptions::asciiFile, loc::kAsciiOpen},
+    {"--utf8", {}, kFileName, Given::kOnce, nullptr, &RunOptions::utf8File, loc::kUtf8Open},
+    {"--json", {}, kFileName, Given::kOnce, nullptr, &RunOptions::jsonFile, loc::kJsonOpen},
+    {"--svg", {}, kFileName, Given::kOnce, nullptr, &RunOptions::svgFile, loc::kSvgOpen},
     {"--log", {}, kFileName, Given::kRepeatable, extraLog},
     {"--no-local", {}, {}, Given::kOnce, noLocal},
 };
@@ -224,7 +227,7 @@ std::vector<OutputFile> outputFilesOf(const RunOptions& options) {
   std::vector<OutputFile> files;
   for (const OptionRow& row : kOptions) {
     if (row.output != nullptr && !(options.*row.output).empty()) {
-      files.push_back({row.name, &(options.*row.output)});
+      files.push_back({row.name, &(options.*row.output), row.createdAt});
     }
   }
   return files;

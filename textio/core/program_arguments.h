@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/core/run_time_error.h"
+
 namespace callstats {
 
 /// The exit status after an argument that is not understood.
@@ -80,6 +82,7 @@ ArgumentDecision decideRunArguments(const std::vector<std::string>& arguments);
 struct OutputFile {
   std::string_view option;  // "--json"
   const std::string* file;  // in the RunOptions it came from; never empty
+  Location createdAt;       // where the run creates it
 };
 
 /// The output files of `options`, in the order the run writes them.

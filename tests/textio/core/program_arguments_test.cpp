@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "textio/core/locations.h"
+
 namespace callstats {
 namespace {
 
@@ -133,12 +135,14 @@ TEST(ProgramArgumentsTest, TheOutputFilesAreListedInTheOrderTheRunWritesThem) {
   options.ansiFile = "b.ans";
   options.jsonFile = "t.json";
   options.extraLogs = {"NODE2.LOG"};
-  std::vector<std::pair<std::string, std::string>> listed;
+  std::vector<std::string> listed;
   for (const OutputFile& output : outputFilesOf(options)) {
-    listed.emplace_back(std::string(output.option), *output.file);
+    listed.push_back(std::string(output.option) + " " + *output.file + " at " +
+                     std::to_string(output.createdAt));
   }
-  EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::string>>{
-                        {"--ansi", "b.ans"}, {"--json", "t.json"}, {"--svg", "c.svg"}}));
+  EXPECT_EQ(listed, (std::vector<std::string>{"--ansi b.ans at " + std::to_string(loc::kAnsiOpen),
+                                              "--json t.json at " + std::to_string(loc::kJsonOpen),
+                                              "--svg c.svg at " + std::to_string(loc::kSvgOpen)}));
   EXPECT_TRUE(outputFilesOf(RunOptions{}).empty());
 }
 
