@@ -142,9 +142,9 @@ void recordCallEntry(std::string_view field, int16_t position, CallTally& tally,
   console.endLine();
 }
 
-void scanCallerLog(const Text& callerLogPath, CallTally& tally, FileTable& files,
-                   Console& console) {
-  files.openInput(kRunFileNumber, callerLogPath, loc::kLogOpen);
+void scanCallerLog(const Text& callerLogPath, CallTally& tally, FileTable& files, Console& console,
+                   FileNaming naming) {
+  files.openInput(kRunFileNumber, callerLogPath, loc::kLogOpen, naming);
   // The end is asked before each read: the field read last is scanned like every other.
   struct Scan {
     MarkerLookahead markers;

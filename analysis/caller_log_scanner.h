@@ -26,8 +26,10 @@ inline constexpr int16_t kDateLastPlace = 41;
 
 /// Reads the log at `callerLogPath` field by field to its end (as file number 1) and records
 /// every marker found at any position of a field. The end is tested before each read, so every
-/// field read is scanned and an empty log counts nothing.
-void scanCallerLog(const Text& callerLogPath, CallTally& tally, FileTable& files, Console& console);
+/// field read is scanned and an empty log counts nothing. `naming`: how the name is opened
+/// (a log of the command line is a host path).
+void scanCallerLog(const Text& callerLogPath, CallTally& tally, FileTable& files, Console& console,
+                   FileNaming naming = FileNaming::kDos);
 
 /// Counts the entry whose marker starts at `position` (from 1) of `field` and writes its
 /// progress line on row 2.

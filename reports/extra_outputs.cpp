@@ -10,7 +10,7 @@ namespace callstats {
 
 void writeWholeFile(const Text& name, std::string_view bytes, const OutputLocations& at,
                     FileTable& files) {
-  files.openOutput(kRunFileNumber, name, at.open);
+  files.openOutput(kRunFileNumber, name, at.open, FileNaming::kHost);
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);

@@ -33,8 +33,8 @@ struct OutputLocations {
   Location close;
 };
 
-/// Writes `bytes` to a file created afresh at `name`, as file number 1: each line (up to and
-/// with its line feed) is one write.
+/// Writes `bytes` to a file created afresh at `name`, a host path used as typed, as file
+/// number 1: each line (up to and with its line feed) is one write.
 void writeWholeFile(const Text& name, std::string_view bytes, const OutputLocations& at,
                     FileTable& files);
 

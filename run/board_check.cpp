@@ -7,6 +7,7 @@
 #include "analysis/caller_log_scanner.h"
 #include "analysis/day_tally.h"
 #include "reports/day_chart.h"
+#include "run/output_clash.h"
 #include "run/run_config.h"
 #include "run/shown_text.h"
 #include "textio/console/command_shell.h"
@@ -43,15 +44,16 @@ std::string failureText(const RunTimeError& error) {
   return text.append(errorCodeMeaning(error.code())).append(")");
 }
 
-/// What the entries' dates are, for --days: "caller log dates: 330 dated call entries, 10
-/// undated; 03-11-1991 to 03-16-1991; written MM-DD-YY".
-std::string datesLine(const DayTally& dates) {
-  std::string text = "caller log dates: ";
+/// What the entries' dates of one log are, for --days: "caller log dates: 330 dated call
+/// entries, 10 undated; 03-11-1991 to 03-16-1991; written MM-DD-YY" (`label` "caller log" or
+/// "--log"). `onlyLog`: no other log is read, so a log without dates fails a run with --days.
+std::string datesLine(const DayTally& dates, std::string_view label, bool onlyLog) {
+  std::string text = std::string(label) + " dates: ";
   const int32_t undated = dates.undatedEntries();
   if (dates.datedEntries() == 0) {
     return text + "no call entry has a date" +
            (undated > 0 ? " (of " + std::to_string(undated) + ")" : std::string()) +
-           ": a run with --days ends with error 5 at 65";
+           (onlyLog ? ": a run with --days ends with error 5 at 65" : "");
   }
   text += std::to_string(dates.datedEntries()) +
           (dates.datedEntries() == 1 ? " dated call entry, " : " dated call entries, ") +
@@ -86,10 +88,18 @@ class Check {
     checkConfig();
     checkNodeTable();
     checkCallerLog();
+    checkExtraLogs();
     checkSysopReport();
     checkBulletin();
+    checkOutputs();
     checkComspec();
+    const bool clashes = checkClashes();
     for (const std::string& warning : warnings_) line("warning: " + warning);
+    if (clashes) {
+      line("result: the run is refused before it starts, an output being a file of the run, " +
+           std::string("status ") + std::to_string(kExitArgumentRefused));
+      return {report_, kExitArgumentRefused};
+    }
     if (failure_) {
       line("result: the run would end with " + failureText(*failure_) + ", status " +
            std::to_string(failure_->code()));
@@ -234,13 +244,39 @@ class Check {
       label += capitalized.substr(0, 5) + " (a device): ";
     }
 
+    scanLog(label, name, FileNaming::kDos);
+  }
+
+  /// Each --log, as the run reads it after the configured log: into the same tally, so the
+  /// 32,767 limit is on the sum.
+  void checkExtraLogs() {
+    for (const std::string& log : services_.options.extraLogs) {
+      const std::string label = "--log: " + onDisk(log) + ": ";
+      const PathFacts facts = services_.probe.factsOf(log);
+      if (facts.kind == PathKind::kFifo || facts.kind == PathKind::kDevice) {
+        line(label + (facts.kind == PathKind::kFifo ? "a FIFO" : "a device") +
+             ", not read by the check (the run waits on it as long as it gives no end)");
+        continue;
+      }
+      scanLog(label, Text(log), FileNaming::kHost);
+    }
+    if (!services_.options.extraLogs.empty() && entriesInAll_ > kMaxCount && !overLimitSaid_) {
+      warn("the caller logs hold " + std::to_string(entriesInAll_) +
+           " call entries together, more than 32,767: the run ends with error 6 at 45; rotate " +
+           "or trim them (for example monthly, while the board is idle)");
+    }
+  }
+
+  /// The line of one caller log: whether it opens and how many call entries it holds.
+  void scanLog(const std::string& label, const Text& name, FileNaming naming) {
     FileTable files(services_.fileSystem);
     Console console(screen_, 80, {1, 1});
     std::optional<RunTimeError> scanError;
     DayTally dates;
     tally_.days = &dates;
+    const int64_t seenBefore = tally_.callsSeen;
     try {
-      scanCallerLog(name, tally_, files, console);
+      scanCallerLog(name, tally_, files, console, naming);
     } catch (const RunTimeError& error) {
       scanError = error;
     }
@@ -251,8 +287,9 @@ class Check {
       line(label + "does not open: " + failureText(*scanError));
       return;
     }
-    int64_t entries = tally_.callsSeen;
-    if (scanError && scanError->location() == loc::kCallsSeen) entries = countEntries(name);
+    int64_t entries = tally_.callsSeen - seenBefore;
+    if (scanError && scanError->location() == loc::kCallsSeen) entries = countEntries(name, naming);
+    entriesInAll_ += entries;
     std::string text = label + "opens; " + std::to_string(entries) +
                        (entries == 1 ? " call entry" : " call entries");
     if (scanError) {
@@ -260,8 +297,11 @@ class Check {
       text += "; the scan ends with " + failureText(*scanError);
     }
     line(text);
-    line(datesLine(dates));
+    const bool configured = naming == FileNaming::kDos;
+    line(datesLine(dates, configured ? "caller log" : "--log",
+                   configured && services_.options.extraLogs.empty()));
     if (entries > kMaxCount) {
+      overLimitSaid_ = true;
       warn("the caller log holds " + std::to_string(entries) +
            " call entries, more than 32,767: the run ends with error 6 at 45 every night; " +
            "rotate or trim the log (for example monthly, while the board is idle)");
@@ -269,11 +309,11 @@ class Check {
   }
 
   /// Every marker of the log, counted past 32,767, with the run's field rules.
-  int64_t countEntries(const Text& name) {
+  int64_t countEntries(const Text& name, FileNaming naming) {
     FileTable files(services_.fileSystem);
     int64_t entries = 0;
     try {
-      files.openInput(kRunFileNumber, name, loc::kLogOpen);
+      files.openInput(kRunFileNumber, name, loc::kLogOpen, naming);
       Text field;
       while (!files.atEnd(kRunFileNumber, loc::kLogAtEnd)) {
         files.readTextField(kRunFileNumber, field, loc::kLogRead);
@@ -312,7 +352,11 @@ class Check {
       line(shown + ": " + failureText(error));
       return;
     }
-    const std::string path = services_.fileSystem.resolveName(capitalized);
+    checkWritable(label, services_.fileSystem.resolveName(capitalized), openLoc);
+  }
+
+  /// What creating the file at `path` would give, on a line.
+  void checkWritable(const std::string& label, const std::string& path, Location openLoc) {
     const OsStatus status = services_.probe.probeCreate(path);
     if (status.failed()) {
       const RunTimeError error = errorOf(status, openLoc);
@@ -333,6 +377,27 @@ class Check {
       return;
     }
     checkReport("bulletin", config_.bulletinPath, loc::kBulletinOpen);
+  }
+
+  /// Each output option's file, as the run creates it after the bulletin: a host path.
+  void checkOutputs() {
+    for (const OutputFile& output : outputFilesOf(services_.options)) {
+      checkWritable(std::string(output.option), *output.file, output.createdAt);
+    }
+  }
+
+  /// Every output that is a file of the run or another output; whether there is one.
+  bool checkClashes() {
+    const RunOptions& options = services_.options;
+    if (outputFilesOf(options).empty()) return false;
+    const std::vector<OutputClash> clashes =
+        findOutputClashes(guardedFiles(config_, options, comspecValue(services_.environment)),
+                          options, services_.fileSystem, services_.probe);
+    for (const OutputClash& clash : clashes) {
+      line("clash: " + clashText(clash) + ": the run is refused");
+    }
+    if (clashes.empty()) line("clashes: none, no output is a file of the run or another output");
+    return !clashes.empty();
   }
 
   void checkComspec() {
@@ -371,6 +436,8 @@ class Check {
   std::string report_;
   std::vector<std::string> warnings_;
   std::optional<RunTimeError> failure_;
+  int64_t entriesInAll_ = 0;    // the call entries of every caller log read
+  bool overLimitSaid_ = false;  // one log alone holds more than 32,767
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "textio/core/program_arguments.h"
 #include "textio/files/file_probe.h"
 #include "textio/files/file_system.h"
 
@@ -16,6 +17,8 @@ struct BoardCheckServices {
   FileProbe& probe;
   /// The environment entries ("NAME=value"); only COMSPEC is looked up.
   std::vector<std::string> environment;
+  /// The run's options of the command line that the check looks at too.
+  RunOptions options = {};
 };
 
 struct BoardCheckResult {

@@ -10,7 +10,9 @@
 
 #include "run/board_check.h"
 #include "run/clock.h"
+#include "run/command_line.h"
 #include "run/error_hint.h"
+#include "run/output_clash.h"
 #include "run/program.h"
 #include "run/standard_error.h"
 #include "run/usage.h"
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
   // The command line is decided before the terminal or any file is touched: --help, --version
   // and a refused argument read, write and show nothing but their answer.
   const callstats::ArgumentDecision decision =
-      callstats::decideRunArguments(callstats::argumentsOf(argc, argv));
+      callstats::decideRunArguments(callstats::commandLineArguments(argc, argv));
   if (decision.action != callstats::ArgumentAction::kRun &&
       decision.action != callstats::ArgumentAction::kCheck) {
     return callstats::showArgumentAnswer(
@@ -46,11 +48,25 @@ int main(int argc, char** argv) {
   callstats::PlatformFileSystem fileSystem;
   callstats::PlatformFileProbe probe;
   if (decision.action == callstats::ArgumentAction::kCheck) {
-    callstats::BoardCheckServices services{fileSystem, probe, callstats::processEnvironment()};
+    callstats::BoardCheckServices services{fileSystem, probe, callstats::processEnvironment(),
+                                           decision.options};
     const callstats::BoardCheckResult result = callstats::checkBoard(services);
     std::fwrite(result.report.data(), 1, result.report.size(), stdout);
     std::fflush(stdout);
     return result.status;
+  }
+
+  // An output that is a file the run needs (or another output) is refused before the screen,
+  // a file or a program is touched.
+  const std::string refusal =
+      callstats::outputFilesOf(decision.options).empty()
+          ? std::string()
+          : callstats::outputRefusal(callstats::clashesOfRun(fileSystem, probe, decision.options,
+                                                             callstats::processEnvironment()));
+  if (!refusal.empty()) {
+    std::fwrite(refusal.data(), 1, refusal.size(), stderr);
+    std::fflush(stderr);
+    return callstats::kExitArgumentRefused;
   }
 
   std::string hint;

@@ -92,7 +92,7 @@ void runSequence(FileTable& files, Console& console, CommandShell& shell, const 
   for (const std::string& log : options.extraLogs) {
     progress.logBeingRead = log;
     nameNextLog(console, log, rowOneEnd);
-    scanCallerLog(log, tally, files, console);
+    scanCallerLog(log, tally, files, console, FileNaming::kHost);
   }
 
   if (options.days > 0) closeWindow(tally);

@@ -7,10 +7,9 @@ namespace callstats {
 
 /// What callstats --help and callstats -h show.
 inline constexpr std::string_view kUsage =
-    "Usage: callstats [-C DIR | --board DIR] [--check]\n"
-    "       callstats [-C DIR] [--ansi FILE] [--ascii FILE] [--utf8 FILE] [--json FILE]\n"
-    "                 [--svg FILE] [--log FILE]... [--no-local] [--days N]\n"
-    "                 [--day-chart FILE] [--day-ansi FILE] [--day-ascii FILE]\n"
+    "Usage: callstats [-C DIR | --board DIR] [--check] [--ansi FILE] [--ascii FILE]\n"
+    "                 [--utf8 FILE] [--json FILE] [--svg FILE] [--log FILE]... [--no-local]\n"
+    "                 [--days N] [--day-chart FILE] [--day-ansi FILE] [--day-ascii FILE]\n"
     "                 [--day-utf8 FILE]\n"
     "       callstats --help | -h | --version\n"
     "\n"
@@ -22,7 +21,8 @@ inline constexpr std::string_view kUsage =
     "  -C DIR, --board DIR  work in the board's folder DIR, as if started there\n"
     "  --check              read CALLPLOT.CFG as the run does and check the files the run\n"
     "                       needs, writing, creating and running nothing; the status is the\n"
-    "                       code the run would end with (0: it gets through its file steps)\n"
+    "                       code the run would end with (0: it gets through its file steps);\n"
+    "                       with a run's options it checks those too\n"
     "  --ansi FILE          also write the bulletin with ANSI colour\n"
     "  --ascii FILE         also write it in 7-bit ASCII\n"
     "  --utf8 FILE          also write it in UTF-8\n"
@@ -37,6 +37,11 @@ inline constexpr std::string_view kUsage =
     "                       also write that chart with ANSI colour, in ASCII, in UTF-8\n"
     "  --help, -h           show this text\n"
     "  --version            show the name and version\n"
+    "\n"
+    "Each option once, --log as often as wanted. Names typed here are used as typed (only\n"
+    "CALLPLOT.CFG's names are turned into capitals). An output that is CALLPLOT.CFG, a caller\n"
+    "log, SYSOP.RPT, the bulletin, COMSPEC's program or another output is refused (status 2)\n"
+    "before anything is written.\n"
     "\n"
     "A nightly line that writes every form:\n"
 // The example as the system's shell writes it, and where the full description is.

@@ -319,5 +319,87 @@ TEST_F(BoardCheckTest, CheckDoesNotWaitOnALogThatWouldMakeItWait) {
 #endif
 }
 
+TEST_F(BoardCheckTest, CheckTakesTheNightlyCommandLineAndChecksItsOptions) {
+  write("CALLPLOT.CFG", kConfig);
+  write("CALLERS.LOG", kLog);
+  write("NODE2.LOG", kLog + kLog);
+  fsys::create_directories(file("www"));
+  const auto before = contentsOf(board());
+  // Each --log opened and counted, each output's folder, no clash: the run would end at the
+  // SVG file, which is a folder.
+  const JobRun check = run(CALLSTATS_SHELL_BINARY,
+                           "--check --log NODE2.LOG --json stats.json --svg www "
+                           "--no-local -C board",
+                           board().parent_path());
+  EXPECT_EQ(check.err, "");
+  EXPECT_EQ(check.out,
+            withBoard("board folder: {board}\n"
+                      "CALLPLOT.CFG: {board}/CALLPLOT.CFG\n"
+                      "setting 1, the board's name: \"Night\u2420Owl\"\n"
+                      "setting 2, the caller log's path: \"CALLERS.LOG\"\n"
+                      "setting 3, the node count: 2\n"
+                      "setting 4, the bulletin's path: \"BULLETIN.TXT\"\n"
+                      "caller log: {board}/CALLERS.LOG: opens; 1 call entry\n"
+                      "caller log dates: 1 dated call entry, 0 undated; 03-11-1991 to "
+                      "03-11-1991; written MM-DD-YY\n"
+                      "--log: {board}/NODE2.LOG: opens; 2 call entries\n"
+                      "--log dates: 2 dated call entries, 0 undated; 03-11-1991 to 03-11-1991; "
+                      "written MM-DD-YY\n"
+                      "SYSOP.RPT: {board}/SYSOP.RPT: can be written (its folder takes it)\n"
+                      "bulletin: {board}/BULLETIN.TXT: can be written (its folder takes it)\n"
+                      "--json: {board}/stats.json: can be written (its folder takes it)\n"
+                      "--svg: {board}/www: cannot be written: error 75 at 182 (create the SVG "
+                      "chart (--svg): path or file access refused)\n"
+                      "COMSPEC: \"" CALLSTATS_SHELL_BINARY "\": can be started\n"
+                      "clashes: none, no output is a file of the run or another output\n"
+                      "result: the run would end with error 75 at 182 (create the SVG chart "
+                      "(--svg): path or file access refused), status 75\n"));
+  EXPECT_EQ(check.status, 75);
+  EXPECT_EQ(contentsOf(board()), before);
+
+  // A clash: reported, and the run's refusal is the check's status.
+  const JobRun clash = run("", "--check --log NODE2.LOG --json www/stats.json --ansi NODE2.LOG");
+  EXPECT_EQ(clash.status, 2);
+  EXPECT_NE(clash.out.find("\nclash: --ansi 'NODE2.LOG' would overwrite the caller log of --log "
+                           "'NODE2.LOG' (the same file): the run is refused\n"),
+            std::string::npos)
+      << clash.out;
+  EXPECT_NE(clash.out.find("\nresult: the run is refused before it starts, an output being a "
+                           "file of the run, status 2\n"),
+            std::string::npos)
+      << clash.out;
+  const JobRun missing = run("", "--check --log MISSING.LOG");
+  EXPECT_EQ(missing.status, 53);
+  EXPECT_NE(missing.out.find(withBoard("\n--log: {board}/MISSING.LOG: does not open: error 53 "
+                                       "at 40 (open the caller log: file not found)\n")),
+            std::string::npos)
+      << missing.out;
+  EXPECT_EQ(contentsOf(board()), before);
+}
+
+TEST_F(BoardCheckTest, CheckCountsTheEntriesOfEveryLogAgainstTheLimit) {
+  write("CALLPLOT.CFG", kConfig);
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += "called at\r\n";
+  write("CALLERS.LOG", many);
+  write("NODE2.LOG", many);
+  const JobRun check = run("", "--check --log NODE2.LOG");
+  EXPECT_EQ(check.status, 6);
+  EXPECT_NE(check.out.find("\ncaller log: " + withBoard("{board}/CALLERS.LOG") +
+                           ": opens; 20000 call entries\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("\n--log: " + withBoard("{board}/NODE2.LOG") +
+                           ": opens; 20000 call entries; the scan ends with error 6 at 45"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("\nwarning: the caller logs hold 40000 call entries together, more "
+                           "than 32,767: the run ends with error 6 at 45;"),
+            std::string::npos)
+      << check.out;
+  // The run agrees.
+  EXPECT_EQ(run("", "--log NODE2.LOG").status, 6);
+}
+
 }  // namespace
 }  // namespace callstats

@@ -103,6 +103,17 @@ TEST_F(CommandLineTest, AnyOtherArgumentIsRefusedWithOneLineAndStatus2) {
        "callstats: argument 'CALLPLOT.CFG' not understood; see 'callstats --help'\n"},
       {{kCallstats, "--help", "now"},
        "callstats: argument 'now' not understood; see 'callstats --help'\n"},
+      // What is wrong with options that are understood: one given twice, two that do not go
+      // together.
+      {{kCallstats, "--json", "A.JSN", "--json", "B.JSN"},
+       "callstats: option '--json' is given twice; see 'callstats --help'\n"},
+      {{kCallstats, "-C", ".", "-C", "."},
+       "callstats: option '-C' is given twice; see 'callstats --help'\n"},
+      {{kCallstats, "--help", "--json", "X"},
+       "callstats: options '--help' and '--json' do not go together; see 'callstats --help'\n"},
+      {{kCallstats, "--version", "--check"},
+       "callstats: options '--version' and '--check' do not go together; see "
+       "'callstats --help'\n"},
       {{kCallstats, "/C", "CLS"},
        "callstats: argument '/C' not understood; see 'callstats --help'\n"},
       {{kCallstats, ""}, "callstats: argument '' not understood; see 'callstats --help'\n"},

@@ -382,6 +382,135 @@ TEST_F(OutputOptionsTest, ALogOfLogGivesItsErrorsAtTheLogsLocationsNamingIt) {
   EXPECT_NE(over.out.find("Error 6  at pgm-ctr: 45"), std::string::npos);
 }
 
+/// The names of the board folder's files, as the folder lists them.
+std::vector<std::string> namesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(OutputOptionsTest, ATypedNameIsTheHostPathAsTyped) {
+  const Board few = boards()[1];
+  write("node2.log", entryLine(4, 1, 1, "2400"));
+  std::filesystem::create_directories(file("www"));
+  const JobRun run = runBoard(few,
+                              "--svg usage.svg --json www/Stats.json --ascii 'bulletin.asc ' "
+                              "--log node2.log");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Small letters and a trailing blank stay in the name (Windows itself drops the blank at the
+  // end of a file's name); CALLPLOT.CFG's names keep their rules.
+#ifdef _WIN32
+  const std::string ascii = "bulletin.asc";
+#else
+  const std::string ascii = "bulletin.asc ";
+#endif
+  EXPECT_EQ(namesIn(board()),
+            (std::vector<std::string>{"BULLETIN.TXT", "CALLERS.LOG", "CALLPLOT.CFG", "SYSOP.RPT",
+                                      ascii, "node2.log", "usage.svg", "www"}));
+  EXPECT_EQ(namesIn(file("www")), std::vector<std::string>{"Stats.json"});
+  // A letter beyond ASCII is the letter typed (on Windows too, whose command line is UTF-16).
+  EXPECT_EQ(this->run("", "--svg 'caf\xC3\xA9.svg'").status, 0);
+  EXPECT_TRUE(std::filesystem::exists(board() / std::filesystem::path(u8"caf\u00e9.svg")));
+}
+
+TEST_F(OutputOptionsTest, ATypedLinuxNameKeepsItsCaseAndItsBackslashes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names have no case, and a backslash separates folders";
+#else
+  write("NODE2.LOG", entryLine(4, 1, 1, "2400"));
+  std::filesystem::create_directories(file("www"));
+  write("CALLPLOT.CFG", boards()[1].config);
+  write("CALLERS.LOG", boards()[1].log);
+  // A log typed in another case than the file's is not found.
+  const JobRun other = this->run("", "--log node2.log");
+  EXPECT_EQ(other.status, 53);
+  EXPECT_NE(other.err.find("node2.log not found"), std::string::npos) << other.err;
+  // A "\\" is a byte of the name, not a separator.
+  EXPECT_EQ(this->run("", "--json 'www\\t.json'").status, 0);
+  EXPECT_TRUE(exists("www\\t.json"));
+#endif
+}
+
+/// Every file below `dir` with its bytes (a link as what it leads to).
+std::map<std::string, std::string> bytesBelow(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    contents[entry.path().string()] =
+        entry.is_regular_file() ? testing::readBytes(entry.path()) : "";
+  }
+  return contents;
+}
+
+/// Runs with `arguments` and checks the refusal: status 2, `err` at the start of standard
+/// error, no screen, no command, every file below the board as `before`.
+void expectRefused(const JobFixture& fixture, const std::string& arguments, const std::string& err,
+                   const std::map<std::string, std::string>& before) {
+  SCOPED_TRACE(arguments);
+  const JobRun run = fixture.run("", arguments);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");  // no screen
+  EXPECT_TRUE(run.err.starts_with(err)) << run.err;
+  EXPECT_TRUE(run.commands.empty());
+  EXPECT_EQ(bytesBelow(fixture.board()), before);
+}
+
+TEST_F(OutputOptionsTest, AnOutputOverAFileOfTheRunIsRefusedAndTouchesNothing) {
+  const Board few = boards()[1];
+  write("CALLPLOT.CFG", few.config);
+  write("CALLERS.LOG", few.log);
+  write("SYSOP.RPT", "last night's report\r\n");
+  write("BULLETIN.TXT", "last night's bulletin\r\n");
+  write("NODE2.LOG", entryLine(4, 1, 1, "2400"));
+  const std::string recorder = this->recorder().string();
+  struct Case {
+    std::string arguments;
+    std::string err;  // the start of the first line on standard error
+  };
+  std::vector<Case> cases = {
+      {"--json CALLERS.LOG",
+       "callstats: --json 'CALLERS.LOG' would overwrite the caller log "
+       "'CALLERS.LOG' (the same file); nothing was written"},
+      {"--utf8 CALLPLOT.CFG",
+       "callstats: --utf8 'CALLPLOT.CFG' would overwrite the "
+       "configuration 'CALLPLOT.CFG'"},
+      {"--ascii SYSOP.RPT", "callstats: --ascii 'SYSOP.RPT' would overwrite the sysop report"},
+      {"--ansi BULLETIN.TXT", "callstats: --ansi 'BULLETIN.TXT' would overwrite the bulletin"},
+      {"--log NODE2.LOG --svg NODE2.LOG",
+       "callstats: --svg 'NODE2.LOG' would overwrite the caller log of --log 'NODE2.LOG'"},
+      {"--json T.JSN --svg ./T.JSN",
+       "callstats: --svg './T.JSN' would overwrite the file of --json 'T.JSN'"},
+      {"--json '" + recorder + "'",
+       "callstats: --json '" + recorder + "' would overwrite COMSPEC's program"},
+  };
+#ifdef _WIN32
+  // Windows names have no case: a typed name in small letters is the same file.
+  cases.push_back(
+      {"--json callers.log", "callstats: --json 'callers.log' would overwrite the caller log"});
+#else
+  std::filesystem::create_symlink("CALLERS.LOG", file("log-link"));
+  std::filesystem::create_hard_link(file("CALLERS.LOG"), file("log-hard"));
+  std::filesystem::create_symlink("NEW.JSN", file("new-link"));
+  cases.push_back(
+      {"--json log-link", "callstats: --json 'log-link' would overwrite the caller log"});
+  cases.push_back(
+      {"--json log-hard", "callstats: --json 'log-hard' would overwrite the caller log"});
+  cases.push_back({"--json new-link --svg NEW.JSN",
+                   "callstats: --svg 'NEW.JSN' would overwrite the file of --json 'new-link'"});
+#endif
+  const auto before = bytesBelow(board());
+  for (const Case& c : cases) expectRefused(*this, c.arguments, c.err, before);
+#ifndef _WIN32
+  // On Linux "callers.log" is a file of its own: written beside the caller log.
+  const JobRun apart = run("", "--json callers.log");
+  EXPECT_EQ(apart.status, 0) << apart.err;
+  EXPECT_EQ(read("CALLERS.LOG"), few.log);
+  EXPECT_TRUE(read("callers.log").starts_with("{")) << read("callers.log");
+#endif
+}
+
 TEST_F(OutputOptionsTest, NoLocalCountsTheLogWithoutItsLocalCalls) {
   for (const Board& board : boards()) {
     SCOPED_TRACE(board.name);
@@ -424,7 +553,7 @@ TEST_F(OutputOptionsTest, ABadOptionListTouchesNothing) {
   write("CALLPLOT.CFG", boards()[1].config);
   write("CALLERS.LOG", boards()[1].log);
   for (const char* arguments : {"--ansi", "--ansi A --ansi B", "--log", "--no-local --no-local",
-                                "--check --json T.JSN", "--svg= X"}) {
+                                "--help --json T.JSN", "--version --check", "--svg= X"}) {
     SCOPED_TRACE(arguments);
     const JobRun run = this->run("", arguments);
     EXPECT_EQ(run.status, 2);

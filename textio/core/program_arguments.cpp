@@ -1,8 +1,11 @@
 #include "textio/core/program_arguments.h"
 
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
+
+#include "textio/core/locations.h"
 
 namespace callstats {
 
@@ -24,6 +27,23 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
+/// What is wrong with the command line, in words.
+std::string refusalText(const ArgumentDecision& decision) {
+  std::string option(1, '\'');
+  option.append(printable(decision.notUnderstood)).push_back('\'');
+  switch (decision.refusal) {
+    case Refusal::kNeedsValue:
+      return "option " + option + " needs " + decision.other;
+    case Refusal::kGivenTwice:
+      return "option " + option + " is given twice";
+    case Refusal::kNotTogether:
+      return "options '" + printable(decision.other) + "' and " + option + " do not go together";
+    case Refusal::kNotUnderstood:
+      break;
+  }
+  return "argument " + option + " not understood";
+}
+
 }  // namespace
 
 ArgumentDecision decideArguments(const std::vector<std::string>& arguments) {
@@ -39,129 +59,218 @@ ArgumentDecision decideArguments(const std::vector<std::string>& arguments) {
 
 namespace {
 
-/// The options that name a file of their own, and where each keeps it.
-struct FileOption {
-  std::string_view name;
-  std::string RunOptions::*file;
+/// How often an option may be given, and with what.
+enum class Given : uint8_t {
+  kAlone,  // once, with no other option (--help, --version)
+  kOnce,
+  kRepeatable,  // as often as wanted (--log)
 };
-constexpr FileOption kFileOptions[] = {
-    {"--ansi", &RunOptions::ansiFile},        {"--ascii", &RunOptions::asciiFile},
-    {"--utf8", &RunOptions::utf8File},        {"--json", &RunOptions::jsonFile},
-    {"--svg", &RunOptions::svgFile},          {"--day-chart", &RunOptions::dayChartFile},
-    {"--day-ansi", &RunOptions::dayAnsiFile}, {"--day-ascii", &RunOptions::dayAsciiFile},
-    {"--day-utf8", &RunOptions::dayUtf8File},
+
+/// One option of callstats: its names, what it takes and where it goes.
+struct OptionRow {
+  std::string_view name;   // "--json"
+  std::string_view alias;  // another spelling ("-h", "-C"), or empty
+  /// What its value is, for the refusal of an option without one ("a file name"); empty for an
+  /// option that takes none.
+  std::string_view needs;
+  Given given = Given::kOnce;
+  /// Keeps the option (its value, if it takes one) in the decision; false: the value is refused
+  /// as not what the option needs.
+  bool (*store)(ArgumentDecision&, const std::string& value) = nullptr;
+  /// For an output file option, instead of `store`: where its file name is kept (outputFilesOf
+  /// lists these), and where the run creates the file.
+  std::string RunOptions::*output = nullptr;
+  Location createdAt = 0;
 };
-constexpr std::string_view kLogOption = "--log";
-constexpr std::string_view kDaysOption = "--days";
 
-/// The value of `option` at `arguments[i]`: joined ("--ansi=FILE") or the next argument
-/// ("--ansi FILE", stepping `i` over it). Empty when there is none.
-std::string optionValue(const std::vector<std::string>& arguments, std::size_t& i,
-                        std::string_view option) {
-  const std::string& argument = arguments[i];
-  if (argument.size() > option.size()) return argument.substr(option.size() + 1);
-  if (i + 1 < arguments.size()) return arguments[++i];
-  return {};
+bool showUsage(ArgumentDecision& decision, const std::string&) {
+  decision.action = ArgumentAction::kShowUsage;
+  return true;
+}
+bool showVersion(ArgumentDecision& decision, const std::string&) {
+  decision.action = ArgumentAction::kShowVersion;
+  return true;
+}
+bool check(ArgumentDecision& decision, const std::string&) {
+  decision.action = ArgumentAction::kCheck;
+  return true;
+}
+bool boardFolder(ArgumentDecision& decision, const std::string& folder) {
+  decision.folder = folder;
+  return true;
+}
+bool extraLog(ArgumentDecision& decision, const std::string& file) {
+  decision.options.extraLogs.push_back(file);
+  return true;
+}
+bool noLocal(ArgumentDecision& decision, const std::string&) {
+  decision.options.noLocal = true;
+  return true;
 }
 
-/// Whether `argument` is the option `name`, alone or with a joined value ("--ansi=FILE").
-bool isOption(std::string_view argument, std::string_view name) {
-  return argument == name ||
-         (argument.size() > name.size() && argument.substr(0, name.size()) == name &&
-          argument[name.size()] == '=');
-}
-
-ArgumentDecision refusal(std::string_view option) {
-  return {ArgumentAction::kRefuse, std::string(option), false, {}};
-}
-
-/// "--days N" ("--days=N") at `arguments[i]`, stepping `i` over a separate N: the window's days
-/// into `options` (1 to 3653 in plain digits), or the refusal of anything else.
-std::optional<ArgumentDecision> takeDays(const std::vector<std::string>& arguments, std::size_t& i,
-                                         RunOptions& options, std::string_view& runOption) {
-  const std::string text = optionValue(arguments, i, kDaysOption);
+/// "--days N": the window's days, 1 to 3653 in plain digits; false for anything else.
+bool windowDays(ArgumentDecision& decision, const std::string& text) {
   const bool digits = !text.empty() && text.size() <= 4 &&
                       text.find_first_not_of("0123456789") == std::string::npos;
   const int value = digits ? std::stoi(text) : 0;
-  if (value < 1 || value > 3653) {
-    ArgumentDecision refused = refusal(kDaysOption);
-    refused.needsDays = true;
-    return refused;
-  }
-  options.days = static_cast<int16_t>(value);
-  if (runOption.empty()) runOption = kDaysOption;
-  return std::nullopt;
+  if (value < 1 || value > 3653) return false;
+  decision.options.days = static_cast<int16_t>(value);
+  return true;
 }
+
+constexpr std::string_view kFileName = "a file name";
+
+/// The options of callstats, one row each; the outputs in the order the run writes them.
+constexpr OptionRow kOptions[] = {
+    {"--help", "-h", {}, Given::kAlone, showUsage},
+    {"--version", {}, {}, Given::kAlone, showVersion},
+    {"--board", "-C", "the board's folder", Given::kOnce, boardFolder},
+    {"--check", {}, {}, Given::kOnce, check},
+    {"--ansi", {}, kFileName, Given::kOnce, nullptr, &RunOptions::ansiFile, loc::kAnsiOpen},
+    {"--ascii", {}, kFileName, Given::kOnce, nullptr, &RunOptions::asciiFile, loc::kAsciiOpen},
+    {"--utf8", {}, kFileName, Given::kOnce, nullptr, &RunOptions::utf8File, loc::kUtf8Open},
+    {"--json", {}, kFileName, Given::kOnce, nullptr, &RunOptions::jsonFile, loc::kJsonOpen},
+    {"--svg", {}, kFileName, Given::kOnce, nullptr, &RunOptions::svgFile, loc::kSvgOpen},
+    {"--day-chart",
+     {},
+     kFileName,
+     Given::kOnce,
+     nullptr,
+     &RunOptions::dayChartFile,
+     loc::kDayChartOpen},
+    {"--day-ansi",
+     {},
+     kFileName,
+     Given::kOnce,
+     nullptr,
+     &RunOptions::dayAnsiFile,
+     loc::kDayAnsiOpen},
+    {"--day-ascii",
+     {},
+     kFileName,
+     Given::kOnce,
+     nullptr,
+     &RunOptions::dayAsciiFile,
+     loc::kDayAsciiOpen},
+    {"--day-utf8",
+     {},
+     kFileName,
+     Given::kOnce,
+     nullptr,
+     &RunOptions::dayUtf8File,
+     loc::kDayUtf8Open},
+    {"--days", {}, "a number of days from 1 to 3653", Given::kOnce, windowDays},
+    {"--log", {}, kFileName, Given::kRepeatable, extraLog},
+    {"--no-local", {}, {}, Given::kOnce, noLocal},
+};
+constexpr std::size_t kOptionCount = std::size(kOptions);
+
+/// An argument matched to its row: the spelling used, and its value when joined ("--ansi=F").
+struct Matched {
+  const OptionRow* row = nullptr;
+  std::string_view spelling;
+  bool joined = false;
+  std::string_view joinedValue;
+};
+
+Matched matchOption(std::string_view argument) {
+  for (const OptionRow& row : kOptions) {
+    if (argument == row.name || (!row.alias.empty() && argument == row.alias)) {
+      return {&row, argument, false, {}};
+    }
+    const bool joined = !row.needs.empty() && argument.size() > row.name.size() &&
+                        argument.substr(0, row.name.size()) == row.name &&
+                        argument[row.name.size()] == '=';
+    if (joined) return {&row, row.name, true, argument.substr(row.name.size() + 1)};
+  }
+  return {};
+}
+
+ArgumentDecision refusal(Refusal why, std::string_view option, std::string_view other = {}) {
+  ArgumentDecision refused;
+  refused.action = ArgumentAction::kRefuse;
+  refused.refusal = why;
+  refused.notUnderstood = std::string(option);
+  refused.other = std::string(other);
+  return refused;
+}
+
+/// Reads the command line left to right and stops at its first fault.
+class RunArgumentReader {
+ public:
+  explicit RunArgumentReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+  ArgumentDecision decide() {
+    for (next_ = 0; next_ < arguments_.size();) {
+      const std::string& argument = arguments_[next_++];
+      const Matched matched = matchOption(argument);
+      if (matched.row == nullptr) return refusal(Refusal::kNotUnderstood, argument);
+      if (std::optional<ArgumentDecision> refused = take(matched)) return *refused;
+    }
+    return decision_;
+  }
+
+ private:
+  /// Keeps the option `matched`; a refusal when it may not be given here or lacks its value.
+  std::optional<ArgumentDecision> take(const Matched& matched) {
+    const OptionRow& row = *matched.row;
+    const std::size_t index = static_cast<std::size_t>(&row - kOptions);
+    const bool alone = row.given == Given::kAlone;
+    if (seen_[index] && row.given != Given::kRepeatable) {
+      return refusal(Refusal::kGivenTwice, matched.spelling);
+    }
+    if (!first_.empty() && (alone || firstAlone_)) {
+      return refusal(Refusal::kNotTogether, matched.spelling, first_);
+    }
+    seen_[index] = true;
+    if (first_.empty()) {
+      first_ = matched.spelling;
+      firstAlone_ = alone;
+    }
+    const bool takesValue = !row.needs.empty();
+    std::string value;
+    if (takesValue) value = matched.joined ? std::string(matched.joinedValue) : nextValue();
+    if ((takesValue && value.empty()) || !store(row, value)) {
+      ArgumentDecision refused = refusal(Refusal::kNeedsValue, matched.spelling);
+      refused.other = std::string(row.needs);
+      return refused;
+    }
+    return std::nullopt;
+  }
+
+  /// The argument behind the option, taken as its value; empty when there is none.
+  std::string nextValue() { return next_ < arguments_.size() ? arguments_[next_++] : ""; }
+
+  bool store(const OptionRow& row, const std::string& value) {
+    if (row.output != nullptr) {
+      decision_.options.*row.output = value;
+      return true;
+    }
+    return row.store(decision_, value);
+  }
+
+  const std::vector<std::string>& arguments_;
+  std::size_t next_ = 0;
+  ArgumentDecision decision_;
+  bool seen_[kOptionCount] = {};
+  std::string_view first_;  // the first option given, as spelt
+  bool firstAlone_ = false;
+};
 
 }  // namespace
 
 ArgumentDecision decideRunArguments(const std::vector<std::string>& arguments) {
-  const bool onlyStandardOptions = arguments.empty() || arguments.front() == "--help" ||
-                                   arguments.front() == "-h" || arguments.front() == "--version";
-  if (onlyStandardOptions) return decideArguments(arguments);
+  return RunArgumentReader(arguments).decide();
+}
 
-  ArgumentDecision decision;
-  RunOptions& options = decision.options;
-  bool folderGiven = false;
-  std::string_view runOption;  // the first option that only a run takes
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    const bool folderOption = argument == "-C" || argument == "--board";
-    const bool folderJoined = argument.rfind("--board=", 0) == 0;
-    const FileOption* fileOption = nullptr;
-    for (const FileOption& candidate : kFileOptions) {
-      if (isOption(argument, candidate.name)) fileOption = &candidate;
-    }
-    if (argument == "--check" && decision.action != ArgumentAction::kCheck) {
-      decision.action = ArgumentAction::kCheck;
-    } else if ((folderOption || folderJoined) && !folderGiven) {
-      std::string folder;
-      if (folderJoined) {
-        folder = argument.substr(std::string_view("--board=").size());
-      } else if (i + 1 < arguments.size()) {
-        folder = arguments[++i];
-      }
-      if (folder.empty()) {
-        const std::string option = folderJoined ? "--board" : argument;
-        return {ArgumentAction::kRefuse, option, true, {}};
-      }
-      decision.folder = folder;
-      folderGiven = true;
-    } else if (fileOption != nullptr && (options.*fileOption->file).empty()) {
-      const std::string file = optionValue(arguments, i, fileOption->name);
-      if (file.empty()) {
-        ArgumentDecision refused = refusal(fileOption->name);
-        refused.needsFile = true;
-        return refused;
-      }
-      options.*fileOption->file = file;
-      if (runOption.empty()) runOption = fileOption->name;
-    } else if (isOption(argument, kLogOption)) {
-      const std::string file = optionValue(arguments, i, kLogOption);
-      if (file.empty()) {
-        ArgumentDecision refused = refusal(kLogOption);
-        refused.needsFile = true;
-        return refused;
-      }
-      options.extraLogs.push_back(file);
-      if (runOption.empty()) runOption = kLogOption;
-    } else if (isOption(argument, kDaysOption) && options.days == 0) {
-      if (std::optional<ArgumentDecision> refused = takeDays(arguments, i, options, runOption)) {
-        return *refused;
-      }
-    } else if (argument == "--no-local" && !options.noLocal) {
-      options.noLocal = true;
-      if (runOption.empty()) runOption = "--no-local";
-    } else {
-      return refusal(argument);
+std::vector<OutputFile> outputFilesOf(const RunOptions& options) {
+  std::vector<OutputFile> files;
+  for (const OptionRow& row : kOptions) {
+    if (row.output != nullptr && !(options.*row.output).empty()) {
+      files.push_back({row.name, &(options.*row.output), row.createdAt});
     }
   }
-  if (decision.action == ArgumentAction::kCheck && !runOption.empty()) {
-    ArgumentDecision refused = refusal(runOption);
-    refused.notWithCheck = true;
-    return refused;
-  }
-  return decision;
+  return files;
 }
 
 std::string_view programVersion() { return CALLSTATS_VERSION; }
@@ -179,20 +288,11 @@ ArgumentAnswer answerArguments(const ArgumentDecision& decision, std::string_vie
     case ArgumentAction::kRun:
     case ArgumentAction::kCheck:
       break;
-    case ArgumentAction::kRefuse: {
-      const bool option =
-          decision.needsFolder || decision.needsFile || decision.notWithCheck || decision.needsDays;
-      std::string_view reason = "' not understood";
-      if (decision.needsFolder) reason = "' needs the board's folder";
-      if (decision.needsFile) reason = "' needs a file name";
-      if (decision.notWithCheck) reason = "' does not go with --check";
-      if (decision.needsDays) reason = "' needs a number of days from 1 to 3653";
-      answer.err = std::string(program) + (option ? ": option '" : ": argument '") +
-                   printable(decision.notUnderstood) + std::string(reason) + "; see '" +
+    case ArgumentAction::kRefuse:
+      answer.err = std::string(program) + ": " + refusalText(decision) + "; see '" +
                    std::string(program) + " --help'\n";
       answer.status = kExitArgumentRefused;
       break;
-    }
   }
   return answer;
 }

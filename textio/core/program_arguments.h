@@ -1,11 +1,15 @@
-// The command-line conventions of the two programs: --help, -h, --version, and the refusal of
-// anything else. Decided from the arguments alone, before anything is read, written or shown.
+// The command-line conventions of the two programs: --help, -h, --version, callstats' own
+// options (one table in the .cpp lists them with what each takes), and the refusal of anything
+// else. Decided from the arguments alone, before anything is read, written or shown.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "textio/core/run_time_error.h"
 
 namespace callstats {
 
@@ -47,22 +51,26 @@ struct RunOptions {
   friend bool operator==(const RunOptions&, const RunOptions&) = default;
 };
 
+/// Why a command line is refused.
+enum class Refusal : uint8_t {
+  kNotUnderstood,  // an argument that is no option
+  kNeedsValue,     // an option without its folder or file name
+  kGivenTwice,     // an option that is taken once, given again
+  kNotTogether,    // two options that do not go together
+};
+
 struct ArgumentDecision {
   ArgumentAction action = ArgumentAction::kRun;
-  /// For kRefuse: the first argument that was not understood, or the option whose folder is
-  /// missing (`needsFolder`).
+  /// For kRefuse: the first argument that was not understood, or the option refused.
   std::string notUnderstood;
-  bool needsFolder = false;
+  Refusal refusal = Refusal::kNotUnderstood;
   /// For kRun and kCheck: the folder to work in (-C, --board); empty for the current folder.
   std::string folder = {};
-  /// For kRun: the output and counting options.
+  /// For kRun and kCheck: the output and counting options.
   RunOptions options = {};
-  /// For kRefuse: the option in `notUnderstood` lacks its file name, or is a run's option
-  /// given with --check.
-  bool needsFile = false;
-  bool notWithCheck = false;
-  /// For kRefuse: --days without a number of days from 1 to 3653.
-  bool needsDays = false;
+  /// For kNeedsValue: what the option needs ("a file name"); for kNotTogether: the option given
+  /// before `notUnderstood` that it does not go with.
+  std::string other = {};
 };
 
 /// The decision for a program that takes no arguments of its own (argv[0] not included): none
@@ -70,13 +78,24 @@ struct ArgumentDecision {
 /// else, a second argument behind one of these included, is refused.
 ArgumentDecision decideArguments(const std::vector<std::string>& arguments);
 
-/// The decision for callstats (argv[0] not included): as decideArguments, and besides these
-/// options, each at most once and in any order: "-C DIR", "--board DIR" or "--board=DIR" (run
-/// in DIR as if started there; DIR must not be empty) and "--check"; for a run also "--ansi",
-/// "--ascii", "--utf8", "--json" and "--svg", each with a file name (as "--ansi FILE" or
-/// "--ansi=FILE"), "--log FILE" as often as wanted, and "--no-local". A folder or file option
-/// without its name is refused as needing one; a run's option beside --check is refused.
+/// The decision for callstats (argv[0] not included), by the one table of its options:
+/// "--help" or "-h" and "--version", each alone; "-C DIR", "--board DIR" or "--board=DIR" (run
+/// in DIR as if started there; DIR must not be empty), "--check", "--ansi", "--ascii",
+/// "--utf8", "--json" and "--svg", each with a file name (as "--ansi FILE" or "--ansi=FILE"),
+/// "--no-local", each at most once and in any order, and "--log FILE" as often as wanted. The
+/// first fault found from the left is refused: an argument not understood, an option without
+/// its name, an option given twice, or two options that do not go together.
 ArgumentDecision decideRunArguments(const std::vector<std::string>& arguments);
+
+/// An output option of callstats and its file, as the command line gave it.
+struct OutputFile {
+  std::string_view option;  // "--json"
+  const std::string* file;  // in the RunOptions it came from; never empty
+  Location createdAt;       // where the run creates it
+};
+
+/// The output files of `options`, in the order the run writes them.
+std::vector<OutputFile> outputFilesOf(const RunOptions& options);
 
 /// The version of both programs, as the build names it ("1.0.0").
 std::string_view programVersion();
@@ -91,7 +110,8 @@ struct ArgumentAnswer {
 /// The answer of `program` (its name, e.g. "callstats") to `decision`: the usage text as given,
 /// "callstats 1.0.0" and a line end, or one line naming what was not understood (control
 /// characters shown as \xHH, so it stays one line), the option that needs a folder or a file
-/// name, or the option that does not go with --check, and pointing at --help, with status 2.
+/// name, the option given twice, or the two options that do not go together, and pointing at
+/// --help, with status 2.
 /// Nothing for kRun and kCheck.
 ArgumentAnswer answerArguments(const ArgumentDecision& decision, std::string_view program,
                                std::string_view usage);

@@ -24,6 +24,27 @@ struct PathFacts {
   int64_t size = 0;  // of a regular file
 };
 
+/// What tells one file from another: the same device and number are the same file, whichever
+/// name or link leads there; a file still to be created is known by the path it would get.
+struct FileIdentity {
+  bool exists = false;
+  uint64_t device = 0;
+  uint64_t number = 0;
+  /// A character or block device (the null device, a terminal): it holds no file's data.
+  bool isDevice = false;
+  /// For a file that does not exist: the full path it would be created at (its folder's links
+  /// and a link that leads to no file followed), in the form this system compares names in.
+  std::string futurePath;
+  /// Whether `other` is the same file, or would be created at the same path; never for a device.
+  bool sameFileAs(const FileIdentity& other) const {
+    if (isDevice || other.isDevice) return false;
+    if (exists || other.exists) {
+      return exists && other.exists && device == other.device && number == other.number;
+    }
+    return !futurePath.empty() && futurePath == other.futurePath;
+  }
+};
+
 class FileProbe {
  public:
   virtual ~FileProbe() = default;
@@ -41,6 +62,8 @@ class FileProbe {
   virtual OsStatus probeCreate(const std::string& path) = 0;
   /// What starting `program` as the command interpreter would give, with nothing started.
   virtual OsStatus probeStart(const std::string& program) = 0;
+  /// Which file `path` names or would create, with nothing opened for writing.
+  virtual FileIdentity identityOf(const std::string& path) = 0;
 };
 
 }  // namespace callstats

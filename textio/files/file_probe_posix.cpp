@@ -45,6 +45,24 @@ bool startableFormat(const std::string& path) {
                                            "ELF";
 }
 
+/// Where a symbolic link that leads to no file would have its file created: the links followed
+/// to the first name that is not one (at most 40, as the system follows them).
+std::string endOfLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
+    if (length <= 0) break;
+    std::string next(target.data(), static_cast<std::size_t>(length));
+    if (next.front() != '/' && path.find('/') != std::string::npos) {
+      next = parentOf(path) + "/" + next;
+    }
+    path = next;
+  }
+  return path;
+}
+
 }  // namespace
 
 std::string PosixFileProbe::currentFolder() {
@@ -117,6 +135,22 @@ OsStatus PosixFileProbe::probeStart(const std::string& program) {
     return OsStatus::failure(errc::kAccessRefused);
   }
   return OsStatus::ok();
+}
+
+FileIdentity PosixFileProbe::identityOf(const std::string& path) {
+  FileIdentity identity;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    identity.exists = true;
+    identity.device = static_cast<uint64_t>(st.st_dev);
+    identity.number = static_cast<uint64_t>(st.st_ino);
+    identity.isDevice = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
+    return identity;
+  }
+  const std::string end = endOfLinks(path);
+  identity.futurePath = realPath(end);
+  if (identity.futurePath.empty()) identity.futurePath = end;
+  return identity;
 }
 
 OsStatus changeCurrentFolder(const std::string& folder) {

@@ -15,6 +15,7 @@ class PosixFileProbe : public FileProbe {
   std::string realPath(const std::string& path) override;
   OsStatus probeCreate(const std::string& path) override;
   OsStatus probeStart(const std::string& program) override;
+  FileIdentity identityOf(const std::string& path) override;
 };
 
 /// Makes `folder` the current folder. A folder that does not exist, or a file on the way or in

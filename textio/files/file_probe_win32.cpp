@@ -132,6 +132,35 @@ OsStatus WindowsFileProbe::probeStart(const std::string& program) {
   return OsStatus::ok();
 }
 
+FileIdentity WindowsFileProbe::identityOf(const std::string& path) {
+  FileIdentity identity;
+  if (path.empty()) return identity;
+  // No access asked for: the file is not opened for reading or writing, and a folder opens too.
+  HANDLE file = CreateFileW(wideFromCp437(path).c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    identity.exists = true;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileType(file) == FILE_TYPE_CHAR || !GetFileInformationByHandle(file, &information)) {
+      identity.isDevice = true;
+    } else {
+      identity.device = information.dwVolumeSerialNumber;
+      identity.number = (static_cast<uint64_t>(information.nFileIndexHigh) << 32) |
+                        static_cast<uint64_t>(information.nFileIndexLow);
+    }
+    CloseHandle(file);
+    return identity;
+  }
+  // Windows names have no case: a name still to be created is compared in capitals.
+  identity.futurePath = realPath(path);
+  if (identity.futurePath.empty()) identity.futurePath = path;
+  for (char& c : identity.futurePath) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return identity;
+}
+
 OsStatus changeCurrentFolder(const std::string& folder) {
   if (SetCurrentDirectoryW(wideFromCp437(folder).c_str())) return OsStatus::ok();
   const DWORD error = GetLastError();

@@ -18,6 +18,7 @@ class WindowsFileProbe : public FileProbe {
   OsStatus probeCreate(const std::string& path) override;
   /// A program Windows starts: a file (not a folder) that exists and begins as a program does.
   OsStatus probeStart(const std::string& program) override;
+  FileIdentity identityOf(const std::string& path) override;
 };
 
 /// Makes `folder` the current folder. A folder that does not exist, or a file in its place, is

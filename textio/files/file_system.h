@@ -93,6 +93,16 @@ inline std::string capitalizedFileName(std::string_view name) {
   return result;
 }
 
+/// How a file name is turned into the path the file services open.
+enum class FileNaming : uint8_t {
+  /// A name of CALLPLOT.CFG and the program's own names: cut to 255 characters, in capitals,
+  /// devices by their first five characters, and resolved by FileSystem::resolveName (on Linux
+  /// found whatever its case, "\" a separator, trailing blanks of a component dropped).
+  kDos,
+  /// A name typed on the command line: a path of the host, used exactly as given.
+  kHost,
+};
+
 /// The file services. Every request reports its outcome; none throws.
 class FileSystem {
  public:

@@ -20,10 +20,12 @@ FileTable::FileTable(FileSystem& fs, RunMemory& memory,
 FileTable::~FileTable() { closeAll(); }
 
 std::unique_ptr<FileTable::Entry> FileTable::newEntry(int16_t fileNumber, const Text& name,
-                                                      bool forOutput, Location loc) {
-  std::string capitalized = capitalizedFileName(name);
+                                                      bool forOutput, FileNaming naming,
+                                                      Location loc) {
+  const bool host = naming == FileNaming::kHost;
+  std::string capitalized = host ? std::string(name) : capitalizedFileName(name);
   if (capitalized.empty()) raiseRunTimeError(errc::kBadFileName, loc);
-  Device device = deviceForName(capitalized);
+  Device device = host ? Device::kNone : deviceForName(capitalized);
   if (open_.contains(fileNumber)) raiseRunTimeError(errc::kFileAlreadyOpen, loc);
   // The keyboard cannot be written and the screen cannot be read.
   if ((forOutput && device == Device::kKeyboard) || (!forOutput && device == Device::kScreen)) {
@@ -45,18 +47,10 @@ std::unique_ptr<FileTable::Entry> FileTable::newEntry(int16_t fileNumber, const 
   FileHandle handle = 0;
   bool needsHandle = true;
   switch (device) {
-    case Device::kNone: {
-      const std::string path = fs_.resolveName(capitalized);  // takes memory too
-      for (;;) {
-        status = forOutput ? fs_.createForWriting(path, handle)
-                           : fs_.openForReading(path, handle, entry->unreadSize);
-        if (status.kind != OsStatus::Kind::kInterrupted) break;
-        // An open that waits (a FIFO whose other end nobody opened yet) came back at a signal:
-        // the break check acts on it as on an interrupted read, then the open is made again.
-        if (breakCheck_) breakCheck_();
-      }
+    case Device::kNone:
+      status = openDiskFile(host ? capitalized : fs_.resolveName(capitalized), forOutput, handle,
+                            entry->unreadSize);  // the resolved name takes memory too
       break;
-    }
     case Device::kNull:
       needsHandle = false;
       entry->dataEnded = true;
@@ -73,21 +67,34 @@ std::unique_ptr<FileTable::Entry> FileTable::newEntry(int16_t fileNumber, const 
   return entry;
 }
 
+OsStatus FileTable::openDiskFile(const std::string& path, bool forOutput, FileHandle& handle,
+                                 int64_t& size) {
+  for (;;) {
+    const OsStatus status =
+        forOutput ? fs_.createForWriting(path, handle) : fs_.openForReading(path, handle, size);
+    if (status.kind != OsStatus::Kind::kInterrupted) return status;
+    // An open that waits (a FIFO whose other end nobody opened yet) came back at a signal: the
+    // break check acts on it as on an interrupted read, then the open is made again.
+    if (breakCheck_) breakCheck_();
+  }
+}
+
 void FileTable::setReadBlockSize(std::size_t bytes) {
   readBlockSize_ = std::clamp<std::size_t>(bytes, 1, kReadBlockSize);
 }
 
-void FileTable::openInput(int16_t fileNumber, const Text& name, Location loc) {
+void FileTable::openInput(int16_t fileNumber, const Text& name, Location loc, FileNaming naming) {
   withinStringSpace(loc, [&] {
-    std::unique_ptr<Entry> entry = newEntry(fileNumber, name, false, loc);
+    std::unique_ptr<Entry> entry = newEntry(fileNumber, name, false, naming, loc);
     // A disk file's first block is read at once; a device is read when it is first asked.
     if (entry->device == Device::kNone) fill(*entry, loc);
     open_.emplace(fileNumber, std::move(entry));
   });
 }
 
-void FileTable::openOutput(int16_t fileNumber, const Text& name, Location loc) {
-  withinStringSpace(loc, [&] { open_.emplace(fileNumber, newEntry(fileNumber, name, true, loc)); });
+void FileTable::openOutput(int16_t fileNumber, const Text& name, Location loc, FileNaming naming) {
+  withinStringSpace(
+      loc, [&] { open_.emplace(fileNumber, newEntry(fileNumber, name, true, naming, loc)); });
 }
 
 void FileTable::closeFile(int16_t fileNumber) { closeEntry(fileNumber); }

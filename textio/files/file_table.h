@@ -49,8 +49,13 @@ class FileTable {
   /// during a long read that shows nothing. It must not end the run on a break.
   void setBlockHook(std::function<void()> hook) { blockHook_ = std::move(hook); }
 
-  void openInput(int16_t fileNumber, const Text& name, Location loc);
-  void openOutput(int16_t fileNumber, const Text& name, Location loc);
+  /// Opens `name` for reading or creates it afresh for writing. With FileNaming::kHost the
+  /// name is the host's path as it stands: no capitals, no device, nothing resolved (only an
+  /// empty name is refused, as for every name).
+  void openInput(int16_t fileNumber, const Text& name, Location loc,
+                 FileNaming naming = FileNaming::kDos);
+  void openOutput(int16_t fileNumber, const Text& name, Location loc,
+                  FileNaming naming = FileNaming::kDos);
 
   /// The next field: a line, or the part of it up to an unquoted comma, at most 255 characters.
   Text readTextField(int16_t fileNumber, Location loc);
@@ -112,7 +117,9 @@ class FileTable {
   std::string_view readTextFieldView(Entry& entry, Location loc);
   Entry& outputEntry(int16_t fileNumber, Location loc);
   std::unique_ptr<Entry> newEntry(int16_t fileNumber, const Text& name, bool forOutput,
-                                  Location loc);
+                                  FileNaming naming, Location loc);
+  /// Opens or creates the disk file at `path`, made again after an interrupted open.
+  OsStatus openDiskFile(const std::string& path, bool forOutput, FileHandle& handle, int64_t& size);
   struct CloseOutcome {
     bool output = false;
     OsStatus status;

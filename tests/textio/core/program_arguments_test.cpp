@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "textio/core/locations.h"
+
 namespace callstats {
 namespace {
 
@@ -54,7 +56,7 @@ TEST(ProgramArgumentsTest, CallstatsTakesABoardFolderAndTheCheckInAnyOrder) {
     ArgumentAction action;
     std::string folder;         // for kRun and kCheck
     std::string notUnderstood;  // for kRefuse
-    bool needsFolder = false;
+    Refusal refusal = Refusal::kNotUnderstood;
   };
   const Case cases[] = {
       {{}, ArgumentAction::kRun, "", ""},
@@ -67,16 +69,17 @@ TEST(ProgramArgumentsTest, CallstatsTakesABoardFolderAndTheCheckInAnyOrder) {
       // The standard options keep their rules: alone, or refused.
       {{"--help"}, ArgumentAction::kShowUsage, "", ""},
       {{"--version"}, ArgumentAction::kShowVersion, "", ""},
-      {{"--version", "-C", "x"}, ArgumentAction::kRefuse, "", "-C"},
-      {{"-C", "x", "--help"}, ArgumentAction::kRefuse, "", "--help"},
-      // Each option once; no folder given is refused, an empty one too.
-      {{"-C", "a", "-C", "b"}, ArgumentAction::kRefuse, "", "-C"},
-      {{"-C", "a", "--board=b"}, ArgumentAction::kRefuse, "", "--board=b"},
-      {{"--check", "--check"}, ArgumentAction::kRefuse, "", "--check"},
-      {{"-C"}, ArgumentAction::kRefuse, "", "-C", true},
-      {{"--check", "--board"}, ArgumentAction::kRefuse, "", "--board", true},
-      {{"-C", ""}, ArgumentAction::kRefuse, "", "-C", true},
-      {{"--board="}, ArgumentAction::kRefuse, "", "--board", true},
+      {{"--version", "-C", "x"}, ArgumentAction::kRefuse, "", "-C", Refusal::kNotTogether},
+      {{"-C", "x", "--help"}, ArgumentAction::kRefuse, "", "--help", Refusal::kNotTogether},
+      // Each option once, whichever of its spellings; no folder given is refused, an empty one
+      // too.
+      {{"-C", "a", "-C", "b"}, ArgumentAction::kRefuse, "", "-C", Refusal::kGivenTwice},
+      {{"-C", "a", "--board=b"}, ArgumentAction::kRefuse, "", "--board", Refusal::kGivenTwice},
+      {{"--check", "--check"}, ArgumentAction::kRefuse, "", "--check", Refusal::kGivenTwice},
+      {{"-C"}, ArgumentAction::kRefuse, "", "-C", Refusal::kNeedsValue},
+      {{"--check", "--board"}, ArgumentAction::kRefuse, "", "--board", Refusal::kNeedsValue},
+      {{"-C", ""}, ArgumentAction::kRefuse, "", "-C", Refusal::kNeedsValue},
+      {{"--board="}, ArgumentAction::kRefuse, "", "--board", Refusal::kNeedsValue},
       // Near misses and leftovers.
       {{"-c", "/srv/bbs"}, ArgumentAction::kRefuse, "", "-c"},
       {{"-C/srv/bbs"}, ArgumentAction::kRefuse, "", "-C/srv/bbs"},
@@ -90,7 +93,7 @@ TEST(ProgramArgumentsTest, CallstatsTakesABoardFolderAndTheCheckInAnyOrder) {
     EXPECT_EQ(decision.action, c.action);
     EXPECT_EQ(decision.folder, c.folder);
     EXPECT_EQ(decision.notUnderstood, c.notUnderstood);
-    EXPECT_EQ(decision.needsFolder, c.needsFolder);
+    EXPECT_EQ(decision.refusal, c.refusal);
   }
 }
 
@@ -113,6 +116,36 @@ TEST(ProgramArgumentsTest, RunOptionsEachOnceInAnyOrderAndLogAsOftenAsGiven) {
   EXPECT_EQ(decideRunArguments({"--svg", "--check"}).options.svgFile, "--check");
 }
 
+TEST(ProgramArgumentsTest, TheCheckTakesTheRunsOptions) {
+  const ArgumentDecision decision = decideRunArguments(
+      {"--check", "--log", "NODE2.LOG", "--json", "/srv/www/stats.json", "-C", "/srv/bbs"});
+  EXPECT_EQ(decision.action, ArgumentAction::kCheck);
+  EXPECT_EQ(decision.folder, "/srv/bbs");
+  RunOptions expected;
+  expected.extraLogs = {"NODE2.LOG"};
+  expected.jsonFile = "/srv/www/stats.json";
+  EXPECT_EQ(decision.options, expected);
+  EXPECT_EQ(decideRunArguments({"--no-local", "--utf8", "U", "--check"}).action,
+            ArgumentAction::kCheck);
+}
+
+TEST(ProgramArgumentsTest, TheOutputFilesAreListedInTheOrderTheRunWritesThem) {
+  RunOptions options;
+  options.svgFile = "c.svg";
+  options.ansiFile = "b.ans";
+  options.jsonFile = "t.json";
+  options.extraLogs = {"NODE2.LOG"};
+  std::vector<std::string> listed;
+  for (const OutputFile& output : outputFilesOf(options)) {
+    listed.push_back(std::string(output.option) + " " + *output.file + " at " +
+                     std::to_string(output.createdAt));
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{"--ansi b.ans at " + std::to_string(loc::kAnsiOpen),
+                                              "--json t.json at " + std::to_string(loc::kJsonOpen),
+                                              "--svg c.svg at " + std::to_string(loc::kSvgOpen)}));
+  EXPECT_TRUE(outputFilesOf(RunOptions{}).empty());
+}
+
 TEST(ProgramArgumentsTest, RunOptionsRefusedWithTheReason) {
   struct Case {
     std::vector<std::string> arguments;
@@ -122,12 +155,27 @@ TEST(ProgramArgumentsTest, RunOptionsRefusedWithTheReason) {
       {{"--ansi"}, "option '--ansi' needs a file name"},
       {{"--json="}, "option '--json' needs a file name"},
       {{"--no-local", "--log"}, "option '--log' needs a file name"},
-      {{"--svg", "A", "--svg", "B"}, "argument '--svg' not understood"},
-      {{"--no-local", "--no-local"}, "argument '--no-local' not understood"},
       {{"--ansis", "A"}, "argument '--ansis' not understood"},
       {{"--no-local=yes"}, "argument '--no-local=yes' not understood"},
-      {{"--check", "--log", "A"}, "option '--log' does not go with --check"},
-      {{"--utf8", "U", "--check", "--no-local"}, "option '--utf8' does not go with --check"},
+      // An option taken once, given again: said so, whichever spelling came second.
+      {{"--json", "A.JSN", "--json", "B.JSN"}, "option '--json' is given twice"},
+      {{"--svg", "A", "--svg=B"}, "option '--svg' is given twice"},
+      {{"--no-local", "--no-local"}, "option '--no-local' is given twice"},
+      {{"-C", ".", "-C", "."}, "option '-C' is given twice"},
+      {{"--board=.", "-C", "."}, "option '-C' is given twice"},
+      {{"--help", "--help"}, "option '--help' is given twice"},
+      {{"-h", "--help"}, "option '--help' is given twice"},
+      // --help and --version stand alone: the two options are named, in the order given.
+      {{"--help", "--json", "X"}, "options '--help' and '--json' do not go together"},
+      {{"--json", "X", "-h"}, "options '--json' and '-h' do not go together"},
+      {{"--version", "--check"}, "options '--version' and '--check' do not go together"},
+      {{"--help", "--version"}, "options '--help' and '--version' do not go together"},
+      {{"--check", "--no-local", "--version"},
+       "options '--check' and '--version' do not go together"},
+      // The first fault from the left is the one named.
+      {{"--help", "word"}, "argument 'word' not understood"},
+      {{"--json", "A", "--json", "B", "--help"}, "option '--json' is given twice"},
+      {{"--version", "--json"}, "options '--version' and '--json' do not go together"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -174,7 +222,7 @@ TEST(ProgramArgumentsTest, TheDayOptions) {
     EXPECT_EQ(decision.options.days, c.days);
     EXPECT_EQ(decision.options.dayChartFile, c.chart);
   }
-  // The chart's forms take their own names; each option once, none beside --check.
+  // The chart's forms take their own names; each option once; --check takes them to check.
   const RunOptions forms = decideRunArguments({"--day-ansi", "W.ANS", "--day-ascii=W.ASC",
                                                "--day-utf8", "W.UTF", "--day-chart", "W.BBS"})
                                .options;
@@ -184,17 +232,21 @@ TEST(ProgramArgumentsTest, TheDayOptions) {
   EXPECT_EQ(forms.dayChartFile, "W.BBS");
   EXPECT_EQ(forms.days, 0);
   const std::pair<std::vector<std::string>, std::string> refused[] = {
-      {{"--days", "7", "--days", "7"}, "argument '--days' not understood"},
+      {{"--days", "7", "--days", "7"}, "option '--days' is given twice"},
       {{"--day-chart"}, "option '--day-chart' needs a file name"},
-      {{"--day-chart", "A", "--day-chart", "B"}, "argument '--day-chart' not understood"},
-      {{"--check", "--days", "7"}, "option '--days' does not go with --check"},
-      {{"--day-utf8", "U", "--check"}, "option '--day-utf8' does not go with --check"},
+      {{"--day-chart", "A", "--day-chart", "B"}, "option '--day-chart' is given twice"},
+      {{"--days", "0", "--check"}, "option '--days' needs a number of days from 1 to 3653"},
   };
   for (const auto& [arguments, err] : refused) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
     EXPECT_EQ(answerArguments(decideRunArguments(arguments), "callstats", "").err,
               "callstats: " + err + "; see 'callstats --help'\n");
   }
+  const ArgumentDecision checked =
+      decideRunArguments({"--check", "--days", "7", "--day-utf8", "U"});
+  EXPECT_EQ(checked.action, ArgumentAction::kCheck);
+  EXPECT_EQ(checked.options.days, 7);
+  EXPECT_EQ(checked.options.dayUtf8File, "U");
 }
 
 TEST(ProgramArgumentsTest, AFolderOptionWithoutItsFolderSaysSo) {

@@ -127,6 +127,63 @@ TEST(FileProbeTest, FactsAndRealPaths) {
   EXPECT_EQ(probe.factsOf("C:/BBS/CALLERS.LOG").size, 5);
 }
 
+/// In the current folder: two files, a folder, and links to them and to files still to be made.
+void makeFilesAndLinks() {
+  const fsys::path here = fsys::current_path();
+  writeBytes(here / "CALLERS.LOG", "x");
+  writeBytes(here / "OTHER.LOG", "x");
+  fsys::create_directory(here / "logs");
+  fsys::create_symlink("CALLERS.LOG", here / "soft");
+  fsys::create_hard_link(here / "CALLERS.LOG", here / "hard");
+  fsys::create_symlink("NEW.JSN", here / "dangling");
+  fsys::create_symlink("../NEW.JSN", here / "logs" / "up");
+  fsys::create_directory_symlink("logs", here / "logs-link");
+}
+
+TEST(FileProbeTest, AFileIsKnownWhicheverNameOrLinkLeadsToIt) {
+  ScratchDir dir;
+  PosixFileProbe probe;
+  makeFilesAndLinks();
+  const fsys::path here = fsys::current_path();
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"CALLERS.LOG", "CALLERS.LOG", true},
+      {"CALLERS.LOG", "./CALLERS.LOG", true},
+      {"CALLERS.LOG", (here / "CALLERS.LOG").string(), true},
+      {"CALLERS.LOG", "soft", true},
+      {"CALLERS.LOG", "hard", true},
+      {"CALLERS.LOG", "logs/../CALLERS.LOG", true},
+      {"CALLERS.LOG", "OTHER.LOG", false},
+      {"CALLERS.LOG", "callers.log", false},  // a name of its own on Linux
+      // Files still to be made: by the path each would be created at.
+      {"NEW.JSN", "./NEW.JSN", true},
+      {"NEW.JSN", "dangling", true},
+      {"NEW.JSN", "logs/up", true},
+      {"logs/A.SVG", "logs-link/A.SVG", true},
+      {"NEW.JSN", "new.jsn", false},
+      {"NEW.JSN", "CALLERS.LOG", false},
+      // A device is nobody's file.
+      {"/dev/null", "/dev/null", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " and " + c.b);
+    EXPECT_EQ(probe.identityOf(c.a).sameFileAs(probe.identityOf(c.b)), c.same);
+  }
+}
+
+TEST(FileProbeTest, AnIdentityTellsWhatIsThereAndMakesNothing) {
+  ScratchDir dir;
+  PosixFileProbe probe;
+  makeFilesAndLinks();
+  EXPECT_TRUE(probe.identityOf("soft").exists);
+  EXPECT_FALSE(probe.identityOf("dangling").exists);
+  EXPECT_TRUE(probe.identityOf("/dev/null").isDevice);
+  EXPECT_FALSE(fsys::exists("NEW.JSN"));
+}
+
 TEST(FileProbeTest, ChangingTheFolder) {
   ScratchDir dir;
   const fsys::path start = fsys::current_path();

@@ -37,6 +37,33 @@ TEST(WindowsFileProbeTest, FactsAndFullPaths) {
   EXPECT_EQ(probe.realPath("NODIR\\NEW.LOG"), "");
 }
 
+TEST(WindowsFileProbeTest, AFileIsKnownWhicheverNameLeadsToIt) {
+  ScratchDir dir;
+  WindowsFileProbe probe;
+  writeBytes("CALLERS.LOG", "x");
+  writeBytes("OTHER.LOG", "x");
+  fsys::create_directory("LOGS");
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"CALLERS.LOG", "callers.log", true},  // Windows names have no case
+      {"CALLERS.LOG", "LOGS\\..\\CALLERS.LOG", true},
+      {"CALLERS.LOG", "OTHER.LOG", false},
+      {"NEW.JSN", "new.jsn", true},
+      {"NEW.JSN", ".\\NEW.JSN", true},
+      {"LOGS\\A.SVG", "logs/a.svg", true},
+      {"NEW.JSN", "CALLERS.LOG", false},
+      {"NUL", "NUL", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " and " + c.b);
+    EXPECT_EQ(probe.identityOf(c.a).sameFileAs(probe.identityOf(c.b)), c.same);
+  }
+  EXPECT_FALSE(fsys::exists("NEW.JSN"));
+}
+
 TEST(WindowsFileProbeTest, ACreateIsPredictedWithoutTouchingAnything) {
   ScratchDir dir;
   WindowsFileProbe probe;

@@ -393,6 +393,26 @@ TEST_F(FileTableTest, NamesAreCutAndCapitalizedAndOtherwiseUnchanged) {
                                                    std::string(255, 'N')}));
 }
 
+TEST_F(FileTableTest, AHostNameIsOpenedAsItStands) {
+  // Small letters, blanks, a device's name and a name past 255 characters: none is changed, and
+  // no name is resolved by the DOS rules.
+  const std::string names[] = {"usage.svg", " mixed Name \xe4.txt ", "kybd:",
+                               "nul",       "sub\\dir/x.json",       std::string(300, 'n')};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    files.openOutput(kFile, name, loc::kSvgOpen, FileNaming::kHost);
+    files.writeText(kFile, "out", loc::kSvgWrite);
+    files.closeFile(kFile);
+    EXPECT_EQ(fs.files.at(name), "out");
+    files.openInput(kFile, name, loc::kLogOpen, FileNaming::kHost);
+    files.closeFile(kFile);
+  }
+  EXPECT_EQ(fs.resolved, std::vector<std::string>{});
+  // An empty name is still no name.
+  EXPECT_EQ(errorOf([&] { files.openOutput(kFile, "", loc::kSvgOpen, FileNaming::kHost); }),
+            (ErrorSeen{errc::kBadFileName, loc::kSvgOpen}));
+}
+
 TEST_F(FileTableTest, OpenErrorsComeInOrderBeforeTheOperatingSystemIsAsked) {
   fs.files[kName] = "abc\r\n";
   files.openInput(kFile, kName, loc::kLogOpen);
