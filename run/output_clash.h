@@ -27,6 +27,8 @@ struct OutputClash {
   std::string option;  // "--json"
   std::string output;  // its file, as typed
   GuardedFile other;
+  /// Not the same file yet, but a name that differs from the DOS-ruled `other` only in case.
+  bool byCase = false;
 };
 
 /// The files of the run besides the outputs, in the run's order: CALLPLOT.CFG, the configured

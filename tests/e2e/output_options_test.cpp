@@ -485,11 +485,12 @@ TEST_F(OutputOptionsTest, AnOutputOverAFileOfTheRunIsRefusedAndTouchesNothing) {
       {"--json '" + recorder + "'",
        "callstats: --json '" + recorder + "' would overwrite COMSPEC's program"},
   };
-#ifdef _WIN32
-  // Windows names have no case: a typed name in small letters is the same file.
+  // Windows names have no case: a typed name in small letters is the same file; on Linux a
+  // new file of that name would stand beside the log that the board's lookup ignoring case
+  // finds.
   cases.push_back(
       {"--json callers.log", "callstats: --json 'callers.log' would overwrite the caller log"});
-#else
+#ifndef _WIN32
   std::filesystem::create_symlink("CALLERS.LOG", file("log-link"));
   std::filesystem::create_hard_link(file("CALLERS.LOG"), file("log-hard"));
   std::filesystem::create_symlink("NEW.JSN", file("new-link"));
@@ -503,11 +504,20 @@ TEST_F(OutputOptionsTest, AnOutputOverAFileOfTheRunIsRefusedAndTouchesNothing) {
   const auto before = bytesBelow(board());
   for (const Case& c : cases) expectRefused(*this, c.arguments, c.err, before);
 #ifndef _WIN32
-  // On Linux "callers.log" is a file of its own: written beside the caller log.
-  const JobRun apart = run("", "--json callers.log");
+  // A log that stands in small letters, which the configured CALLERS.LOG finds ignoring case:
+  // a new CALLERS.LOG beside it is what the next night's lookup would read.
+  std::filesystem::rename(file("CALLERS.LOG"), file("callers.log"));
+  const auto lower = bytesBelow(board());
+  expectRefused(*this, "--json CALLERS.LOG",
+                "callstats: --json 'CALLERS.LOG' would overwrite the caller log 'CALLERS.LOG' (a "
+                "name that differs from it only in case",
+                lower);
+  // Another folder's file of the same name is a file of its own.
+  std::filesystem::create_directories(file("www"));
+  const JobRun apart = run("", "--json www/callers.log");
   EXPECT_EQ(apart.status, 0) << apart.err;
-  EXPECT_EQ(read("CALLERS.LOG"), few.log);
-  EXPECT_TRUE(read("callers.log").starts_with("{")) << read("callers.log");
+  EXPECT_EQ(read("callers.log"), few.log);
+  EXPECT_TRUE(read("www/callers.log").starts_with("{")) << read("www/callers.log");
 #endif
 }
 
