@@ -84,10 +84,19 @@ TEST_F(OutputClashTest, AnOutputThatIsAFileOfTheRunIsNamedWithIt) {
        {"--json 'NODE2.LOG' would overwrite the caller log of --log 'NODE2.LOG' (the same "
         "file)"}},
       // A typed name is used as typed: "callers.log" is another file than CALLERS.LOG here, and
-      // "bulletin.txt" another than BULLETIN.TXT, which the bulletin's name resolves to.
-      {"--json", "callers.log", {}},
-      {"--ansi", "bulletin.txt", {}},
+      // "bulletin.txt" another than BULLETIN.TXT, which the bulletin's name resolves to; but
+      // neither exists, and a file created so would differ from the configured name only in
+      // case, which the board's lookup of that name ignores.
+      {"--json",
+       "callers.log",
+       {"--json 'callers.log' would overwrite the caller log 'callers.log' (a name that differs "
+        "from it only in case, which the board's lookup of that name may find next time)"}},
+      {"--ansi",
+       "bulletin.txt",
+       {"--ansi 'bulletin.txt' would overwrite the bulletin 'bulletin.txt' (a name that differs "
+        "from it only in case, which the board's lookup of that name may find next time)"}},
       {"--svg", "STATS.SVG", {}},
+      {"--svg", "/elsewhere/CALLERS.LOG", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option + " " + c.file);
