@@ -11,6 +11,7 @@
 #include "run/board_check.h"
 #include "run/clock.h"
 #include "run/error_hint.h"
+#include "run/installed_files.h"
 #include "run/program.h"
 #include "run/standard_error.h"
 #include "run/usage.h"
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
                                         callstats::processEnvironment(),
                                         [&hint](std::string_view line) { hint = line; },
                                         [&probe] { return probe.currentFolder(); },
-                                        {decision.options, callstats::localTimeIso8601}};
+                                        {decision.options, callstats::localTimeIso8601},
+                                        callstats::installedFiles};
     status = callstats::runProgram(services);
   }
   // The hint follows the screen's last rows, once the terminal is given back.
