@@ -49,8 +49,7 @@ int main(int argc, char** argv) {
   if (decision.action == callstats::ArgumentAction::kCheck) {
     callstats::BoardCheckServices services{fileSystem, probe, callstats::processEnvironment()};
     const callstats::BoardCheckResult result = callstats::checkBoard(services);
-    std::fwrite(result.report.data(), 1, result.report.size(), stdout);
-    std::fflush(stdout);
+    callstats::writeToStandardOutput(result.report);
     return result.status;
   }
 

@@ -290,6 +290,15 @@ TEST_F(JobRunTest, ErrorsEndTheRunWithTheirCodeAsExitStatus) {
   }
 }
 
+// callstats-shell as the program finds it beside itself (on Windows by the name Wine gives it).
+std::string shellBesideTheProgram() {
+#ifdef _WIN32
+  return std::filesystem::path(CALLSTATS_SHELL_BINARY).make_preferred().string();
+#else
+  return std::filesystem::canonical(CALLSTATS_SHELL_PROGRAM_FILE).string();
+#endif
+}
+
 // The hint in full for the mistakes a sysop makes most, with the board's folder in it.
 TEST_F(JobRunTest, HintSaysWhatFailedOnWhichFile) {
   const struct {
@@ -330,7 +339,7 @@ TEST_F(JobRunTest, HintSaysWhatFailedOnWhichFile) {
     std::string hint = "callstats: " + c.hint + "\n";
     const std::pair<std::string, std::string> fills[] = {
         {"{board}", std::filesystem::canonical(board()).string()},
-        {"{shell}", std::filesystem::canonical(CALLSTATS_SHELL_PROGRAM_FILE).string()},
+        {"{shell}", shellBesideTheProgram()},
         {"{see}", testing::kHintReference},
 #ifdef _WIN32
         {"{where}", "the task file, or set in the Command Prompt"},
