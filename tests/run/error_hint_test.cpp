@@ -149,6 +149,23 @@ TEST(ErrorHintTest, AnExtraLogAndAnOptionsFileAreNamedAsGiven) {
                 kSee);
 }
 
+/// Every fact of `facts` stands in `hint`.
+void expectHolds(const std::string& hint, const std::vector<std::string>& facts) {
+  for (const std::string& fact : facts) {
+    EXPECT_NE(hint.find(fact), std::string::npos) << "missing: " << fact << "\n in: " << hint;
+  }
+}
+
+/// What failed and what to do stand before the error and the reference; one line; no name of
+/// the program's own.
+void expectOneLineEndingInTheError(const std::string& hint, int16_t code, Location location) {
+  const std::string error =
+      " (error " + std::to_string(code) + " at " + std::to_string(location) + kSee;
+  EXPECT_EQ(hint.substr(hint.size() - std::min(hint.size(), error.size())), error) << hint;
+  EXPECT_EQ(hint.find('\n'), std::string::npos);
+  EXPECT_EQ(hint.find("callsSeen"), std::string::npos) << hint;
+}
+
 // For the failures a sysop meets, the hint also says what to do, in words: the facts each must
 // hold (and on each system what only it says), whatever the exact wording.
 TEST(ErrorHintTest, SaysWhatToDoAboutTheFailuresASysopMeets) {
@@ -408,18 +425,9 @@ TEST(ErrorHintTest, SaysWhatToDoAboutTheFailuresASysopMeets) {
 #else
     const std::vector<std::string>& ownSays = c.posixSays;
 #endif
-    for (const std::vector<std::string>* facts : {&c.says, &ownSays}) {
-      for (const std::string& fact : *facts) {
-        EXPECT_NE(hint.find(fact), std::string::npos) << "missing: " << fact << "\n in: " << hint;
-      }
-    }
-    // What failed stays before it, the error and the reference after it; one line; no name of
-    // the program's own.
-    const std::string error =
-        " (error " + std::to_string(c.code) + " at " + std::to_string(c.location) + kSee;
-    EXPECT_EQ(hint.substr(hint.size() - std::min(hint.size(), error.size())), error) << hint;
-    EXPECT_EQ(hint.find('\n'), std::string::npos);
-    EXPECT_EQ(hint.find("callsSeen"), std::string::npos) << hint;
+    expectHolds(hint, c.says);
+    expectHolds(hint, ownSays);
+    expectOneLineEndingInTheError(hint, c.code, c.location);
   }
 }
 
