@@ -280,8 +280,12 @@ constexpr Rule kAdvice[] = {
        const std::string link = f.context.folder.empty()
                                     ? drive + " in the board's folder"
                                     : shownPath(f.context.folder + "/" + f.file.substr(0, 2));
-       return "a path on drive " + drive + " is looked for in " + link +
-              ": make that a link to the folder that holds the drive's files (ln -s FOLDER " +
+       return "a path on drive " + drive + " is looked for under " + link +
+              " (a folder or link in the board's folder), and a folder on the way is missing: "
+              "make " +
+              drive +
+              " there a link to the folder that holds the drive's files (ln -s "
+              "FOLDER " +
               link + "), or name the file by a path of this system in " + whereNamed(f);
      }},
     {[](const Facts& f) { return f.code == errc::kPathNotFound && onAFile(f); },

@@ -300,7 +300,9 @@ TEST(ErrorHintTest, SaysWhatToDoAboutTheFailuresASysopMeets) {
        nullptr,
        &none,
        {},
-       {"a path on drive C: is looked for in /srv/bbs/C:", "make that a link",
+       {"a path on drive C: is looked for under /srv/bbs/C: (a folder or link in the board's "
+        "folder)",
+        "make C: there a link to the folder that holds the drive's files",
         "ln -s FOLDER /srv/bbs/C:", "setting 2 (line 2) of CALLPLOT.CFG"},
        {"a folder on the way (C:\\BBS) does not exist"}},
       {"the bulletin's C:\\ folder not found",
