@@ -148,25 +148,6 @@ class Check {
            (isPath ? ": no part of the file's name, but shown on the screen and in the TYPE command"
                    : ": the bulletin's title shows them"));
     }
-    if (!isPath) warnAboutControls(name, rest);
-  }
-
-  /// A control character in the name goes into the bulletin as it is, and from there to the
-  /// callers' terminals, which act on it.
-  void warnAboutControls(const std::string& name, std::string_view text) {
-    std::string found;
-    for (const char c : text) {
-      const auto code = static_cast<unsigned char>(c);
-      if ((code < 0x20 || code == 0x7F) && found.find(c) == std::string::npos) found.push_back(c);
-    }
-    if (found.empty()) return;
-    std::string listed;
-    for (const char c : found) {
-      listed += (listed.empty() ? "" : ", ") + shownName(std::string_view(&c, 1));
-    }
-    warn(name + ", holds control characters (" + listed + "): the bulletin passes them to " +
-         "callers' terminals, which act on them (the --ansi, --ascii, --utf8 and --svg files " +
-         "show stand-ins); remove them");
   }
 
   void checkNodeTable() {
