@@ -166,14 +166,23 @@ task_status=0
 "$wine" cmd /c 'C:\callstats\callstats-task.cmd' </dev/null >/dev/null 2>&1 || task_status=$?
 test "$task_status" = 0
 cmp "$drive_c/BBS/SYSOP.RPT" "$boards/linux/CALLERS/SYSOP.RPT"
+cmp "$drive_c/BBS/BULLETIN.TXT" "$boards/linux/CALLERS/BULLETIN.TXT"
 grep -aq 'callstats starts' "$drive_c/BBS/callstats.log"
-grep -aq 'Call Statistics Graph for Harbor Light BBS' "$drive_c/BBS/callstats.log"
 grep -aq 'callstats ended with status 0' "$drive_c/BBS/callstats.log"
 mv "$drive_c/BBS/CALLERS.LOG" "$drive_c/BBS/CALLERS.OLD"
 "$wine" cmd /c 'C:\callstats\callstats-task.cmd' </dev/null >/dev/null 2>&1 || task_status=$?
 test "$task_status" = 53
+grep -aq '^callstats: the caller log CALLERS.LOG not found .*(error 53 at 40; ' \
+  "$drive_c/BBS/callstats.log"
 grep -aq 'callstats ended with status 53' "$drive_c/BBS/callstats.log"
-echo "callstats-task.cmd: status 0, then 53 without the caller log, both in callstats.log"
+# One encoding: UTF-8 lines, none of the bulletin's code page 437 bytes.
+if ! python3 -c 'import sys; open(sys.argv[1], "rb").read().decode("utf-8")' \
+  "$drive_c/BBS/callstats.log"; then
+  echo "callstats.log is not UTF-8:" >&2
+  cat -v "$drive_c/BBS/callstats.log" >&2
+  exit 1
+fi
+echo "callstats-task.cmd: status 0, then 53 without the caller log, both in callstats.log (UTF-8)"
 
 echo "== The zip"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
@@ -181,9 +190,11 @@ zip=build-windows/callstats-$version-windows-x64.zip
 rm -f "$zip"
 cpack --preset windows
 listing=$(python3 -m zipfile -l "$zip" | awk 'NR > 1 {print $1}')
+# The files stand at the zip's top: unzipped to C:\callstats, the program is
+# C:\callstats\callstats.exe.
 for file in callstats.exe callstats-shell.exe README.md LICENSE doc/manual.md doc/development.md \
   examples/CALLPLOT.CFG examples/CALLERS.LOG examples/callstats-task.cmd; do
-  if ! grep -qxF "callstats-$version-windows-x64/$file" <<<"$listing"; then
+  if ! grep -qxF "$file" <<<"$listing"; then
     echo "$zip: $file missing" >&2
     echo "$listing" >&2
     exit 1
@@ -191,6 +202,11 @@ for file in callstats.exe callstats-shell.exe README.md LICENSE doc/manual.md do
 done
 if grep -qE 'crontab|logrotate|\.1$|make_board' <<<"$listing"; then
   echo "$zip: holds files of the Linux install or of the source tree" >&2
+  exit 1
+fi
+if grep -qvE '^((examples|doc)/)?[^/]*$' <<<"$listing"; then
+  echo "$zip: files in a folder of their own, not at the zip's top" >&2
+  echo "$listing" >&2
   exit 1
 fi
 echo "$zip: $(wc -l <<<"$listing") entries"

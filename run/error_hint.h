@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/installed_files.h"
 #include "run/run_config.h"
 #include "textio/core/program_arguments.h"
 #include "textio/core/run_time_error.h"
@@ -25,19 +26,24 @@ struct HintContext {
   const Text* logBeingRead = nullptr;
   /// The options of the run, for the names of the files of the output options.
   const RunOptions* options = nullptr;
+  /// The files of the install that the advice names; none: not known.
+  const InstalledFiles* installed = nullptr;
 };
 
 /// The hint for `error`, one line without its line end, for example
-///   callstats: CALLPLOT.CFG not found in /srv/bbs (error 53 at 10; see callstats(1))
-/// The words of the location come from the location list, the meaning from the code list; the
-/// file is the one the location works on (the configuration, the caller log, a report, the
-/// command interpreter, a file of an output option), named as configured or given, with the
-/// folder for a relative name.
+///   callstats: CALLPLOT.CFG not found in /srv/bbs; start callstats in the board's folder, or
+///   name that folder with -C DIR (error 53 at 10; see callstats(1))
+/// What failed: the words of the location from the location list and the meaning from the code
+/// list, or for the failures a sysop meets most their own sentence; the file is the one the
+/// location works on (the configuration, the caller log, a report, the command interpreter, a
+/// file of an output option), named as configured or given, with the folder for a relative
+/// name. Then, for those failures, what to do, after "; ". On Windows the reference is the
+/// README beside the program.
 std::string errorHint(const RunTimeError& error, const HintContext& context);
 
 /// The line for a board's folder (-C, --board) that cannot be made the current folder; `code`
 /// is the error code it gives, the program's exit status:
-///   callstats: cannot change to the board's folder /srv/bbs: path not found (error 76; ...)
+///   callstats: cannot change to the board's folder /srv/bbs: path not found (error 76; see ...)
 std::string folderChangeHint(std::string_view folder, int16_t code);
 
 }  // namespace callstats

@@ -12,6 +12,7 @@
 #include "run/clock.h"
 #include "run/command_line.h"
 #include "run/error_hint.h"
+#include "run/installed_files.h"
 #include "run/output_clash.h"
 #include "run/program.h"
 #include "run/standard_error.h"
@@ -51,8 +52,7 @@ int main(int argc, char** argv) {
     callstats::BoardCheckServices services{fileSystem, probe, callstats::processEnvironment(),
                                            decision.options};
     const callstats::BoardCheckResult result = callstats::checkBoard(services);
-    std::fwrite(result.report.data(), 1, result.report.size(), stdout);
-    std::fflush(stdout);
+    callstats::writeToStandardOutput(result.report);
     return result.status;
   }
 
@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
                                         callstats::processEnvironment(),
                                         [&hint](std::string_view line) { hint = line; },
                                         [&probe] { return probe.currentFolder(); },
-                                        {decision.options, callstats::localTimeIso8601}};
+                                        {decision.options, callstats::localTimeIso8601},
+                                        callstats::installedFiles};
     status = callstats::runProgram(services);
   }
   // The hint follows the screen's last rows, once the terminal is given back.

@@ -21,8 +21,9 @@ void giveErrorHint(const ProgramServices& services, const RunTimeError& error,
                    const RunProgress& progress) {
   if (!services.hint) return;
   const std::string folder = services.folder ? services.folder() : std::string();
+  const InstalledFiles installed = services.installed ? services.installed() : InstalledFiles{};
   services.hint(errorHint(error, {folder, &progress.config, &services.environment,
-                                  &progress.logBeingRead, &services.request.options}));
+                                  &progress.logBeingRead, &services.request.options, &installed}));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/installed_files.h"
 #include "run/run_config.h"
 #include "run/run_sequence.h"
 #include "textio/console/console.h"
@@ -48,6 +49,9 @@ struct ProgramServices {
   std::function<std::string()> folder = {};
   /// The options of the command line and the clock; none: the run without arguments.
   RunRequest request = {};
+  /// The files of the install that the hint's advice names; asked for only when there is a
+  /// hint. None: not known.
+  std::function<InstalledFiles()> installed = {};
 };
 
 /// Runs the program once and gives its exit status: the start check, the job, the report of a

@@ -1,5 +1,6 @@
 #include "run/shown_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -10,6 +11,11 @@ namespace callstats {
 namespace {
 
 bool isControl(unsigned char byte) { return byte < 32 || byte == 127; }
+
+/// U+2420 SYMBOL FOR SPACE, in UTF-8: the mark of a blank in a setting.
+constexpr std::string_view kBlankMark = "\xE2\x90\xA0";
+/// U+00B7 MIDDLE DOT, in UTF-8: the blank mark's stand-in in a one-byte code page.
+constexpr std::string_view kMiddleDot = "\xC2\xB7";
 
 void appendCode(std::string& out, unsigned char byte) {
   char code[5];
@@ -54,7 +60,7 @@ std::string glyphs(std::string_view cp437, bool markBlanks) {
   for (const char c : cp437) {
     const auto byte = static_cast<unsigned char>(c);
     if (markBlanks && byte == ' ') {
-      out += "\xE2\x90\xA0";  // U+2420 SYMBOL FOR SPACE, in UTF-8
+      out += kBlankMark;
     } else if (isControl(byte)) {
       appendCode(out, byte);
     } else {
@@ -91,6 +97,48 @@ std::string shownPath(std::string_view path) {
       out.append(path.substr(i, length));
       i += length;
     }
+  }
+  return out;
+}
+
+namespace {
+
+/// The code page's byte for `character`, or -1: only bytes 128 to 255 count, as a character
+/// beyond ASCII that a code page gives as an ASCII byte is a look-alike, not the character.
+int highByteFor(const std::function<int(std::string_view)>& byteFor, std::string_view character) {
+  const int byte = byteFor(character);
+  return byte >= 128 && byte <= 255 ? byte : -1;
+}
+
+/// What stands for `character` (beyond ASCII) where the code page lacks it.
+char standInFor(std::string_view character, const std::function<int(std::string_view)>& byteFor) {
+  if (character == kBlankMark) {
+    const int dot = highByteFor(byteFor, kMiddleDot);
+    return dot >= 0 ? static_cast<char>(dot) : '_';
+  }
+  for (int code = 128; code < 256; ++code) {
+    if (cp437Glyph(static_cast<uint8_t>(code)) == character) {
+      return cp437StandIn(static_cast<uint8_t>(code));
+    }
+  }
+  return '?';
+}
+
+}  // namespace
+
+std::string shownInCodePage(std::string_view utf8,
+                            const std::function<int(std::string_view)>& byteFor) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[i]) < 128) {
+      out.push_back(utf8[i++]);
+      continue;
+    }
+    const std::size_t length = std::max<std::size_t>(utf8Length(utf8.substr(i)), 1);
+    const std::string_view character = utf8.substr(i, length);
+    const int byte = length > 1 ? highByteFor(byteFor, character) : -1;
+    out.push_back(byte >= 0 ? static_cast<char>(byte) : standInFor(character, byteFor));
+    i += length;
   }
   return out;
 }

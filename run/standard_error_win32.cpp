@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "run/shown_text.h"
 #include "run/standard_error.h"
+#include "textio/console/charset_win32.h"
 
 namespace callstats {
 
@@ -11,6 +13,27 @@ namespace {
 bool isConsole(HANDLE handle) {
   DWORD mode = 0;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+// A write that fails is dropped, as every write to the screen is. A console shows the bytes in
+// its output code page: the UTF-8 lines go in that code page, unless it is UTF-8 itself.
+void writeAll(HANDLE handle, std::string_view text) {
+  std::string converted;
+  const UINT codePage = isConsole(handle) ? GetConsoleOutputCP() : CP_UTF8;
+  if (codePage != CP_UTF8) {
+    converted = shownInCodePage(text, [codePage](std::string_view character) {
+      return codePageByteOf(codePage, character);
+    });
+    text = converted;
+  }
+  while (!text.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+        written == 0) {
+      return;
+    }
+    text.remove_prefix(written);
+  }
 }
 
 }  // namespace
@@ -22,16 +45,13 @@ void writeLineToStandardError(std::string_view line) {
   // The cursor stands behind the error message the console shows: a line end first.
   if (isConsole(GetStdHandle(STD_OUTPUT_HANDLE)) && isConsole(error)) text.append("\r\n");
   text.append(line).push_back('\n');
-  // A write that fails is dropped, as every write to the screen is.
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    DWORD written = 0;
-    if (!WriteFile(error, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) ||
-        written == 0) {
-      return;
-    }
-    rest.remove_prefix(written);
-  }
+  writeAll(error, text);
+}
+
+void writeToStandardOutput(std::string_view text) {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
+  writeAll(output, text);
 }
 
 }  // namespace callstats

@@ -101,7 +101,8 @@ TEST_F(BoardCheckTest, AFolderThatCannotBeEnteredEndsBeforeAnythingIsTouched) {
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err,
             "callstats: cannot change to the board's folder missing-folder: path not found (error "
-            "76; see callstats(1))\n");
+            "76; " +
+                testing::kHintReference + "\n");
   const JobRun notAFolder = run("", "--board=CALLERS.LOG");
   EXPECT_EQ(notAFolder.status, 76);
   EXPECT_EQ(notAFolder.out, "");

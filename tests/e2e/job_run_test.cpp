@@ -266,7 +266,7 @@ TEST_F(JobRunTest, ErrorsEndTheRunWithTheirCodeAsExitStatus) {
     EXPECT_TRUE(run.commands.empty());
     // One hint on standard error, naming the error as the message does.
     const std::string tail = "(error " + std::to_string(c.code) + " at " +
-                             std::to_string(c.location) + "; see callstats(1))\n";
+                             std::to_string(c.location) + "; " + testing::kHintReference + "\n";
     EXPECT_EQ(run.err.rfind("callstats: ", 0), 0u) << run.err;
     ASSERT_GE(run.err.size(), tail.size());
     EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << run.err;
@@ -290,27 +290,43 @@ TEST_F(JobRunTest, ErrorsEndTheRunWithTheirCodeAsExitStatus) {
   }
 }
 
+// callstats-shell as the program finds it beside itself (on Windows by the name Wine gives it).
+std::string shellBesideTheProgram() {
+#ifdef _WIN32
+  return std::filesystem::path(CALLSTATS_SHELL_BINARY).make_preferred().string();
+#else
+  return std::filesystem::canonical(CALLSTATS_SHELL_PROGRAM_FILE).string();
+#endif
+}
+
 // The hint in full for the mistakes a sysop makes most, with the board's folder in it.
 TEST_F(JobRunTest, HintSaysWhatFailedOnWhichFile) {
   const struct {
     const char* name;
     std::function<void(const JobFixture&)> prepare;
     const char* comspec;
-    std::string hint;         // behind "callstats: ", {board} for the board's folder
+    std::string hint;         // behind "callstats: ", {board} for the board's folder, {shell} for
+                              // callstats-shell beside the program, {where} for where COMSPEC is
+                              // set, {see} for the reference
     bool startFails = false;  // COMSPEC cannot be started: unseen under emulation
   } cases[] = {
       {"missing CALLPLOT.CFG", [](const JobFixture&) {}, "",
-       "CALLPLOT.CFG not found in {board} (error 53 at 10; see callstats(1))"},
+       "CALLPLOT.CFG not found in {board}; start callstats in the board's folder, or name that "
+       "folder with -C DIR (error 53 at 10; {see}"},
       {"a log being written",
        [](const JobFixture& j) { setUpBoard(j, kConfig, kRoadLog + entryLine("15:00")); }, "",
-       "read a field of the caller log (CALLERS.LOG in {board}): input past end (error 62 at 41; "
-       "see callstats(1))"},
+       "the caller log CALLERS.LOG in {board} ends in a line without a line end; the board may "
+       "still be writing the log, or the log was cut short: run callstats once the board has "
+       "closed the log (a later time for the nightly run), or end the log's last line with a "
+       "line end (error 62 at 41; {see}"},
       {"no COMSPEC", [](const JobFixture& j) { setUpBoard(j, kConfig, kRoadLog); }, "-",
-       "run \"CLS\" through COMSPEC: COMSPEC is not set (error 5 at 30; see callstats(1))"},
+       "run \"CLS\" through COMSPEC: COMSPEC is not set; set COMSPEC to the command interpreter "
+       "that shows the bulletin, {shell}, where the run is started ({where}) (error 5 at 30; "
+       "{see}"},
       {"COMSPEC without its path", [](const JobFixture& j) { setUpBoard(j, kConfig, kRoadLog); },
        "callstats-shell",
        "the command interpreter callstats-shell (COMSPEC) not found in {board}: COMSPEC must be "
-       "its full path, there is no PATH search (error 53 at 30; see callstats(1))",
+       "its full path, there is no PATH search; set COMSPEC to {shell} (error 53 at 30; {see}",
        true},
   };
   for (const auto& c : cases) {
@@ -321,8 +337,20 @@ TEST_F(JobRunTest, HintSaysWhatFailedOnWhichFile) {
     c.prepare(*this);
     const JobRun run = this->run(c.comspec);
     std::string hint = "callstats: " + c.hint + "\n";
-    if (const std::size_t at = hint.find("{board}"); at != std::string::npos) {
-      hint.replace(at, 7, std::filesystem::canonical(board()).string());
+    const std::pair<std::string, std::string> fills[] = {
+        {"{board}", std::filesystem::canonical(board()).string()},
+        {"{shell}", shellBesideTheProgram()},
+        {"{see}", testing::kHintReference},
+#ifdef _WIN32
+        {"{where}", "the task file, or set in the Command Prompt"},
+#else
+        {"{where}", "the crontab line, or the service unit's Environment="},
+#endif
+    };
+    for (const auto& [name, value] : fills) {
+      if (const std::size_t at = hint.find(name); at != std::string::npos) {
+        hint.replace(at, name.size(), value);
+      }
     }
     EXPECT_EQ(run.err, hint);
     // The screen is as it was: the message is the last row of the log.

@@ -174,7 +174,9 @@ TEST_F(ScreenTest, HintStandsBelowTheUnchangedMessage) {
   for (int row = 3; row <= 25 && !rows[row - 1].empty(); ++row) hint += rows[row - 1];
   EXPECT_EQ(hint, "callstats: CALLPLOT.CFG not found in " +
                       std::filesystem::canonical(board()).string() +
-                      " (error 53 at 10; see callstats(1))");
+                      "; start callstats in the board's folder, or name that folder with -C DIR "
+                      "(error 53 at 10; " +
+                      testing::kHintReference);
 }
 
 // A number as the screen shows it: its sign character, its digits, one trailing blank.

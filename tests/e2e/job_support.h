@@ -176,6 +176,14 @@ class JobFixture {
 };
 
 /// The lines of `bytes` without their CR LF ends.
+/// The end of every hint: where the reader finds more (the manual page; on Windows, which has
+/// none, the README of the zip).
+#ifdef _WIN32
+inline const std::string kHintReference = "see README.md beside callstats.exe)";
+#else
+inline const std::string kHintReference = "see callstats(1))";
+#endif
+
 inline std::vector<std::string> crlfLines(const std::string& bytes) {
   std::vector<std::string> lines;
   std::size_t start = 0;

@@ -368,7 +368,7 @@ TEST_F(OutputOptionsTest, ALogOfLogGivesItsErrorsAtTheLogsLocationsNamingIt) {
   write("NODE2.LOG", entryLine(1, 1, 1, "2400") + "no line end");
   const JobRun unended = run("", "--log NODE2.LOG");
   EXPECT_EQ(unended.status, 62);
-  EXPECT_NE(unended.err.find("(NODE2.LOG in "), std::string::npos) << unended.err;
+  EXPECT_NE(unended.err.find("the caller log NODE2.LOG in "), std::string::npos) << unended.err;
 
   // callsSeen runs on across logs: 32,767 entries in two logs, then one more.
   std::string many;

@@ -306,6 +306,11 @@ TEST_F(ProgramTest, CommandThatCannotStartIsReported) {
 // After the report on the screen, one hint for humans: what failed, in words, on which file,
 // named with the settings read before the error. A run without an error gives none.
 TEST_F(ProgramTest, AnErrorAndOnlyAnErrorGivesOneHint) {
+#ifdef _WIN32
+  const std::string kSee = "see README.md beside callstats.exe)";
+#else
+  const std::string kSee = "see callstats(1))";
+#endif
   struct Case {
     const char* name;
     std::string config;  // empty: no CALLPLOT.CFG
@@ -318,15 +323,21 @@ TEST_F(ProgramTest, AnErrorAndOnlyAnErrorGivesOneHint) {
   const Case cases[] = {
       {"a normal run", kConfig, good, OsStatus::ok(), 0, ""},
       {"missing configuration", "", good, OsStatus::ok(), errc::kFileNotFound,
-       "callstats: CALLPLOT.CFG not found in /srv/bbs (error 53 at 10; see callstats(1))"},
+       "callstats: CALLPLOT.CFG not found in /srv/bbs; start callstats in the board's folder, or "
+       "name that folder with -C DIR (error 53 at 10; " +
+           kSee},
       {"last line without a line end", "Night Owl\r\nLOGS\\NIGHT.LOG\r\n2\r\nB.TXT\r\n", good + "x",
        OsStatus::ok(), errc::kInputPastEnd,
-       "callstats: read a field of the caller log (LOGS\\NIGHT.LOG in /srv/bbs): input past end "
-       "(error 62 at 41; see callstats(1))"},
+       "callstats: the caller log LOGS\\NIGHT.LOG in /srv/bbs ends in a line without a line end; "
+       "the board may still be writing the log, or the log was cut short: run callstats once the "
+       "board has closed the log (a later time for the nightly run), or end the log's last line "
+       "with a line end (error 62 at 41; " +
+           kSee},
       {"an interpreter that is not there", kConfig, good, OsStatus::failure(errc::kFileNotFound),
        errc::kFileNotFound,
-       "callstats: the command interpreter /bin/shell (COMSPEC) not found (error 53 at 30; see "
-       "callstats(1))"},
+       "callstats: the command interpreter /bin/shell (COMSPEC) not found; set COMSPEC to the full "
+       "path of callstats-shell (error 53 at 30; " +
+           kSee},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "textio/console/cp437.h"
+
 namespace callstats {
 namespace {
 
@@ -40,6 +42,49 @@ TEST(ShownTextTest, Utf8IsToldFromCodePage437) {
   for (const Case& c : cases) {
     EXPECT_EQ(looksLikeUtf8(c.bytes), c.utf8) << shownPath(c.bytes);
   }
+}
+
+// The check's lines in a console of a one-byte code page: what the code page has as its bytes,
+// the blank mark as a stand-in it has, never a byte of UTF-8 that the console would show as
+// other characters.
+TEST(ShownTextTest, LinesForAOneByteCodePageUseOnlyWhatItHas) {
+  // Code page 437: every glyph of 128 to 255 is its own byte (the middle dot is 0xFA).
+  const auto cp437 = [](std::string_view character) {
+    for (int code = 128; code < 256; ++code) {
+      if (cp437Glyph(static_cast<uint8_t>(code)) == character) return code;
+    }
+    return -1;
+  };
+  // A code page with é (0xE9) and a middle dot (0xB7), as Windows-1252, and no box drawing.
+  const auto latin = [](std::string_view character) {
+    if (character == "\u00e9") return 0xE9;
+    if (character == "\u00b7") return 0xB7;
+    return -1;
+  };
+  // One that has é, no middle dot, and gives the blank mark as an ASCII look-alike.
+  const auto noDot = [](std::string_view character) {
+    if (character == "\u00e9") return 0x82;
+    if (character == "\u2420") return static_cast<int>(' ');
+    return -1;
+  };
+  const std::string setting = shownSetting("Harbor \x82\xc9 ");  // "Harbor␠é╔␠"
+  struct Case {
+    const char* codePage;
+    std::function<int(std::string_view)> byteFor;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"437", cp437, "\"Harbor\xfa\x82\xc9\xfa\""},
+      {"1252", latin, "\"Harbor\xb7\xe9+\xb7\""},
+      {"no middle dot", noDot, "\"Harbor_\x82+_\""},
+      {"nothing beyond ASCII", [](std::string_view) { return -1; }, "\"Harbor_e+_\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    EXPECT_EQ(shownInCodePage("name: " + setting + "\n", c.byteFor), "name: " + c.shown + "\n");
+  }
+  // A character that is no glyph of code page 437, and bytes that are no UTF-8: one "?" each.
+  EXPECT_EQ(shownInCodePage("\u2603 \xff\xe2\x82", cp437), "? ???");
 }
 
 }  // namespace

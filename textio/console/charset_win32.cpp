@@ -15,8 +15,9 @@ namespace {
 
 constexpr unsigned kUtf8CodePage = 65001;
 
-// The one byte of `codePage` that stands for `glyph` (UTF-8) and reads back as it, or -1.
-int singleByteOf(unsigned codePage, std::string_view glyph) {
+}  // namespace
+
+int codePageByteOf(unsigned codePage, std::string_view glyph) {
   wchar_t wide[4];
   const int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, glyph.data(),
                                              static_cast<int>(glyph.size()), wide, 4);
@@ -33,13 +34,11 @@ int singleByteOf(unsigned codePage, std::string_view glyph) {
   return static_cast<unsigned char>(bytes[0]);
 }
 
-}  // namespace
-
 GlyphSet glyphSetForCodePage(unsigned codePage) {
   if (codePage == kUtf8CodePage) return GlyphSet::utf8();
   if (IsValidCodePage(codePage) == FALSE) return GlyphSet::asciiStandIns();
   return GlyphSet::singleByte(
-      [codePage](std::string_view glyph) { return singleByteOf(codePage, glyph); },
+      [codePage](std::string_view glyph) { return codePageByteOf(codePage, glyph); },
       GlyphSet::HighBytes::kCharacters);
 }
 

@@ -1,6 +1,8 @@
 // The character set of the Windows console: its output code page.
 #pragma once
 
+#include <string_view>
+
 #include "textio/console/cp437.h"
 
 namespace callstats {
@@ -18,5 +20,9 @@ inline constexpr unsigned kCommandCodePage = 437;
 /// characters there; codes 1 to 31 and 127 are always their stand-ins. Code page 437 gives
 /// every code 128 to 255 as the byte itself.
 GlyphSet glyphSetForCodePage(unsigned codePage);
+
+/// The one byte of the one-byte code page `codePage` for the UTF-8 character `character` (a
+/// byte that reads back as that same character, no look-alike), or -1.
+int codePageByteOf(unsigned codePage, std::string_view character);
 
 }  // namespace callstats
