@@ -1,35 +1,24 @@
 #!/usr/bin/env bash
-# CI, Windows x64: cross-build the windows preset with MinGW-w64, run the whole test suite under
-# Wine, check that both .exe files need no DLL beyond Windows' own, run callstats.exe under Wine
-# (Wine's cmd.exe as COMSPEC, and callstats-shell.exe) on the example board and on both
-# benchmark log shapes against the Linux release build's runs (SYSOP.RPT, the bulletin and the
-# exit status byte for byte), try the Task Scheduler file, and build the zip.
-#
-# Called by .ci/run, which installs g++-mingw-w64-x86-64-posix and wine64; it can also run by
-# itself from the repository's top folder. Wine gets a fresh prefix in a scratch folder, removed
-# at the end with its wineserver.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+# Windows x64 cross-built with MinGW-w64, its tests and the boards' runs under Wine, its zip.
+# The whole test suite runs under Wine; both .exe files must need no DLL beyond Windows' own;
+# callstats.exe runs under Wine (Wine's cmd.exe as COMSPEC, and callstats-shell.exe) on the
+# example board and on both benchmark log shapes against the Linux release build's runs
+# (SYSOP.RPT, the bulletin and the exit status byte for byte); the Task Scheduler file is tried;
+# the zip is built and its files checked. Wine gets a fresh prefix in the step's scratch folder,
+# removed at the end with its wineserver.
+source "$(dirname "$0")/../lib.sh"
+ci_needs build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev tmux python3 locales \
+  dpkg-dev pkg-config systemd librsvg2-bin googletest g++-mingw-w64-x86-64-posix wine64
 
-jobs=${JOBS:-$(nproc)}
-started=$SECONDS
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64)
 
-scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/wineprefix WINEDEBUG=-all
+export WINEPREFIX=$ci_scratch/wineprefix WINEDEBUG=-all
 # No desktop, no Mono or Gecko installer dialogs: nothing of it is needed.
 export WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 wineserver=$(dirname "$wine")/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
-clean_up() {
-  local status=$?
-  set +e
-  "$wineserver" -k 2>/dev/null
-  rm -rf "$scratch"
-  exit "$status"
-}
-trap clean_up EXIT
+ci_at_end '"$wineserver" -k 2>/dev/null'
 
 echo "== Windows x64 (MinGW-w64), tests under Wine"
 # One server for the whole step, started first: test programs started in parallel would
@@ -74,7 +63,7 @@ for exe in build-windows/bin/callstats.exe build-windows/bin/callstats-shell.exe
 done
 
 echo "== The AVX2 object: no code shared with the others, no aligned AVX2 moves"
-# As on Linux (.ci/run), no inline function of a library may be compiled for AVX2 in
+# As on Linux (the symbols step), no inline function of a library may be compiled for AVX2 in
 # vector_avx2.cpp and kept by the linker for every caller: in a COFF object that code would
 # stand in a COMDAT section of its own (.text$<name>).
 object=build-windows/textio/files/CMakeFiles/callstats_textio_files.dir/vector_avx2.cpp.obj
@@ -97,16 +86,11 @@ if [ -n "$aligned" ]; then
 fi
 
 echo "== callstats.exe under Wine against the Linux build"
-# The Linux release build (.ci/run has built it already).
-if [ ! -x build-release/bin/callstats ]; then
-  cmake --preset release
-  cmake --build --preset release -j"$jobs"
-fi
+# The Linux release build (the release step's, brought up to date or made).
+ci_build release callstats callstats-shell
 top=$(pwd -P)
-boards=$scratch/boards
-mkdir -p "$boards"
-python3 bench/make_log.py "$boards/plain.log" --size 4M --entries 20000
-python3 bench/make_log.py "$boards/quoted.log" --size 4M --entries 20000 --shape quoted
+boards=$ci_scratch/boards
+ci_make_board_logs "$boards"
 # A log whose last line has no line end yet: error 62, its status and the reports it leaves.
 { cat examples/CALLERS.LOG; printf 'Bob Jones called at 23:59'; } >"$boards/unended.log"
 board_of() {  # the log, the output folder
@@ -194,5 +178,3 @@ if grep -qE 'crontab|logrotate|\.1$' <<<"$listing"; then
   exit 1
 fi
 echo "$zip: $(wc -l <<<"$listing") entries"
-
-echo "== Windows step: $((SECONDS - started)) s"
