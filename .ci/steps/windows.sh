@@ -42,10 +42,39 @@ for try in 1 2 3 4 5 6; do
   echo "Wine did not start $probe (try $try of 6); again in 2 s"
   sleep 2
 done
-# Now and then Wine fails to start one of many test programs started at once (it ends at once,
-# with no output); the preset runs a failed test again, up to three runs in all. A test that
-# fails three times fails the step.
-ctest --preset windows -j"$jobs"
+# Now and then Wine fails to start one of many test programs started at once: it ends at once
+# with no output, not even GoogleTest's first line. Only such a failure is run again, up to
+# three runs in all, and the reruns are counted and named; a test that fails with output fails
+# the step at once, as does one that ends with no output three times.
+ctest_with_reruns() {  # ctest's arguments
+  local junit=$ci_scratch/tests.xml run=1 reruns=0 again=() failed silent
+  until ctest "$@" "${again[@]}" --output-junit "$junit"; do
+    failed=$(python3 - "$junit" <<'PY'
+import sys, xml.etree.ElementTree as ElementTree
+for case in ElementTree.parse(sys.argv[1]).iter("testcase"):
+    if case.get("status") not in ("run", "disabled", "notrun") or case.find("failure") is not None:
+        output = "".join(part.text or "" for part in case.iter("system-out"))
+        print(("silent " if not output.strip() else "output ") + case.get("name"))
+PY
+    )
+    silent=$(sed -n 's/^silent //p' <<<"$failed")
+    if grep -q '^output ' <<<"$failed"; then
+      echo "Tests under Wine failed with output (not run again)" >&2
+      return 1
+    fi
+    if [ -z "$silent" ] || [ "$run" = 3 ]; then
+      echo "Tests under Wine failed in $run runs" >&2
+      return 1
+    fi
+    echo "== $(wc -l <<<"$silent") test(s) ended at once with no output (run $run of 3), run again:"
+    echo "$silent"
+    reruns=$((reruns + $(wc -l <<<"$silent")))
+    again=(--rerun-failed)
+    run=$((run + 1))
+  done
+  echo "== Tests run again after ending at once with no output: $reruns"
+}
+ctest_with_reruns --preset windows -j"$jobs"
 
 echo "== The .exe files need only Windows' own DLLs"
 for exe in build-windows/bin/callstats.exe build-windows/bin/callstats-shell.exe; do
