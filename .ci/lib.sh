@@ -137,7 +137,8 @@ ci_needs() {
     apt-get update -qq
     touch "$CI_RUN_STATE/updated"
   fi
-  # The packages the transaction adds: dpkg's lock keeps any other install out while it runs.
+  # The packages the transaction adds: dpkg's lock keeps any other install out while it runs
+  # (only one that ends in the moment before apt-get takes the lock would be counted as ours).
   # --no-remove: a package this run needs never takes the place of one that is installed.
   local before status=0
   before=$(ci_installed_names)
