@@ -1,35 +1,24 @@
 #!/usr/bin/env bash
-# CI, Windows x64: cross-build the windows preset with MinGW-w64, run the whole test suite under
-# Wine, check that both .exe files need no DLL beyond Windows' own, run callstats.exe under Wine
-# (Wine's cmd.exe as COMSPEC, and callstats-shell.exe) on the example board and on both
-# benchmark log shapes against the Linux release build's runs (SYSOP.RPT, the bulletin and the
-# exit status byte for byte), try the Task Scheduler file, and build the zip.
-#
-# Called by .ci/run, which installs g++-mingw-w64-x86-64-posix and wine64; it can also run by
-# itself from the repository's top folder. Wine gets a fresh prefix in a scratch folder, removed
-# at the end with its wineserver.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+# Windows x64 cross-built with MinGW-w64, its tests and the boards' runs under Wine, its zip.
+# The whole test suite runs under Wine; both .exe files must need no DLL beyond Windows' own;
+# callstats.exe runs under Wine (Wine's cmd.exe as COMSPEC, and callstats-shell.exe) on the
+# example board and on both benchmark log shapes against the Linux release build's runs
+# (SYSOP.RPT, the bulletin and the exit status byte for byte); the Task Scheduler file is tried;
+# the zip is built and its files checked. Wine gets a fresh prefix in the step's scratch folder,
+# removed at the end with its wineserver.
+source "$(dirname "$0")/../lib.sh"
+ci_needs build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev tmux python3 locales \
+  dpkg-dev pkg-config systemd librsvg2-bin googletest g++-mingw-w64-x86-64-posix wine64
 
-jobs=${JOBS:-$(nproc)}
-started=$SECONDS
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64)
 
-scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/wineprefix WINEDEBUG=-all
+export WINEPREFIX=$ci_scratch/wineprefix WINEDEBUG=-all
 # No desktop, no Mono or Gecko installer dialogs: nothing of it is needed.
 export WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 wineserver=$(dirname "$wine")/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
-clean_up() {
-  local status=$?
-  set +e
-  "$wineserver" -k 2>/dev/null
-  rm -rf "$scratch"
-  exit "$status"
-}
-trap clean_up EXIT
+ci_at_end '"$wineserver" -k 2>/dev/null'
 
 echo "== Windows x64 (MinGW-w64), tests under Wine"
 # One server for the whole step, started first: test programs started in parallel would
@@ -53,10 +42,39 @@ for try in 1 2 3 4 5 6; do
   echo "Wine did not start $probe (try $try of 6); again in 2 s"
   sleep 2
 done
-# Now and then Wine fails to start one of many test programs started at once (it ends at once,
-# with no output); the preset runs a failed test again, up to three runs in all. A test that
-# fails three times fails the step.
-ctest --preset windows -j"$jobs"
+# Now and then Wine fails to start one of many test programs started at once: it ends at once
+# with no output, not even GoogleTest's first line. Only such a failure is run again, up to
+# three runs in all, and the reruns are counted and named; a test that fails with output fails
+# the step at once, as does one that ends with no output three times.
+ctest_with_reruns() {  # ctest's arguments
+  local junit=$ci_scratch/tests.xml run=1 reruns=0 again=() failed silent
+  until ctest "$@" "${again[@]}" --output-junit "$junit"; do
+    failed=$(python3 - "$junit" <<'PY'
+import sys, xml.etree.ElementTree as ElementTree
+for case in ElementTree.parse(sys.argv[1]).iter("testcase"):
+    if case.get("status") not in ("run", "disabled", "notrun") or case.find("failure") is not None:
+        output = "".join(part.text or "" for part in case.iter("system-out"))
+        print(("silent " if not output.strip() else "output ") + case.get("name"))
+PY
+    )
+    silent=$(sed -n 's/^silent //p' <<<"$failed")
+    if grep -q '^output ' <<<"$failed"; then
+      echo "Tests under Wine failed with output (not run again)" >&2
+      return 1
+    fi
+    if [ -z "$silent" ] || [ "$run" = 3 ]; then
+      echo "Tests under Wine failed in $run runs" >&2
+      return 1
+    fi
+    echo "== $(wc -l <<<"$silent") test(s) ended at once with no output (run $run of 3), run again:"
+    echo "$silent"
+    reruns=$((reruns + $(wc -l <<<"$silent")))
+    again=(--rerun-failed)
+    run=$((run + 1))
+  done
+  echo "== Tests run again after ending at once with no output: $reruns"
+}
+ctest_with_reruns --preset windows -j"$jobs"
 
 echo "== The .exe files need only Windows' own DLLs"
 for exe in build-windows/bin/callstats.exe build-windows/bin/callstats-shell.exe; do
@@ -74,7 +92,7 @@ for exe in build-windows/bin/callstats.exe build-windows/bin/callstats-shell.exe
 done
 
 echo "== The AVX2 object: no code shared with the others, no aligned AVX2 moves"
-# As on Linux (.ci/run), no inline function of a library may be compiled for AVX2 in
+# As on Linux (the symbols step), no inline function of a library may be compiled for AVX2 in
 # vector_avx2.cpp and kept by the linker for every caller: in a COFF object that code would
 # stand in a COMDAT section of its own (.text$<name>).
 object=build-windows/textio/files/CMakeFiles/callstats_textio_files.dir/vector_avx2.cpp.obj
@@ -97,16 +115,11 @@ if [ -n "$aligned" ]; then
 fi
 
 echo "== callstats.exe under Wine against the Linux build"
-# The Linux release build (.ci/run has built it already).
-if [ ! -x build-release/bin/callstats ]; then
-  cmake --preset release
-  cmake --build --preset release -j"$jobs"
-fi
+# The Linux release build (the release step's, brought up to date or made).
+ci_build release callstats callstats-shell
 top=$(pwd -P)
-boards=$scratch/boards
-mkdir -p "$boards"
-python3 bench/make_log.py "$boards/plain.log" --size 4M --entries 20000
-python3 bench/make_log.py "$boards/quoted.log" --size 4M --entries 20000 --shape quoted
+boards=$ci_scratch/boards
+ci_make_board_logs "$boards"
 # A log whose last line has no line end yet: error 62, its status and the reports it leaves.
 { cat examples/CALLERS.LOG; printf 'Bob Jones called at 23:59'; } >"$boards/unended.log"
 board_of() {  # the log, the output folder
@@ -210,5 +223,3 @@ if grep -qvE '^((examples|doc)/)?[^/]*$' <<<"$listing"; then
   exit 1
 fi
 echo "$zip: $(wc -l <<<"$listing") entries"
-
-echo "== Windows step: $((SECONDS - started)) s"
