@@ -8,15 +8,19 @@ generated caller logs (bench/make_log.py), then prints
 1. a check run per log: exit status, and when the run wrote SYSOP.RPT, that its
    half-hour counts add up to the entries in the log (COMSPEC is callstats-shell
    for this run when it is known, so the bulletin is typed into the pipe);
-2. for a 100 MiB log of each shape (plain and quoted, 30,000 entries): the
-   whole run (stdout to a pipe, COMSPEC the stub) against `grep -c 'called at'
-   LOG` in alternating pairs on a warm cache, as the median of the per-pair
-   ratios (and of a reference build's runs in the same pairs, --reference), with
-   the ratio to `rg -c 'called at' LOG` beside it where ripgrep is installed
-   (--pin CPUS runs them all on the same processors);
+2. for a 100 MiB log of each shape (plain and quoted, 30,000 entries) and the
+   dense log (32,000 entries in 3 MiB, `make_log.py --size 3M --entries
+   32000`): the whole run (stdout to a pipe, COMSPEC the stub) against `grep -c
+   'called at' LOG` in alternating pairs on a warm cache, as the median of the
+   per-pair ratios (and of a reference build's runs in the same pairs,
+   --reference), with the ratios beside it to `rg -c 'called at' LOG` where
+   ripgrep is installed, to an awk script that does the half-hour tally, and to
+   the floor programs of the build (bench/scan_floor.cpp: only the byte work of
+   the field rules, one pass per 64-byte chunk; its AVX-512 variant where the
+   processor has AVX-512BW) (--pin CPUS runs them all on the same processors);
 3. where valgrind is installed, the instructions of a whole run (callgrind,
-   total Ir) on both 100 MiB logs and on the dense log (32,000 entries in
-   3 MiB, `make_log.py --size 3M --entries 32000`), for the reference build too;
+   total Ir) on both 100 MiB logs and on the dense log, for the reference build
+   too;
 4. a one-line log: the whole run (start, the two COMSPEC spawns, exit) against
    grep -c, both started with posix_spawn (an exec, no shell), 31 pairs; COMSPEC
    is `true` here;
@@ -62,6 +66,7 @@ IR_SHARE_TARGET = 0.45     # instructions of a 100 MiB run against the reference
 TERMINAL_BYTES_TARGET = 100_000   # bytes sent to an 80x25 terminal for the dense log
 TERMINAL_TIME_TARGET_S = 0.05     # run into tmux minus run to /dev/null
 DENSE_IR_TARGET = 90e6     # instructions of a run on the dense log
+FLOOR_TARGET = 1.15        # whole run at most this many times the floor program's time
 ONE_LINE_TARGET = 1.6      # one-line log: whole run against grep -c
 ONE_LINE_PAIRS = 31
 RSS_TARGET_KIB = 1024      # peak RSS growth from the small to the large log
@@ -184,21 +189,49 @@ def check_run(callstats, shell, work, stub, entries):
     return True
 
 
+# The half-hour tally of the entries in awk, as a sysop might script it: the time stands ten
+# places behind the marker's first character.
+AWK_TALLY = ('{ i = index($0, "called at"); if (i) { h = substr($0, i + 10, 2);'
+             ' m = substr($0, i + 13, 2); t[h * 2 + (m >= 30)]++ } }'
+             ' END { for (k in t) n += t[k]; print n }')
+
+
+def floor_programs(build_dir):
+    """[(label, path)] of the floor programs in `build_dir` this processor can run."""
+    if build_dir is None:
+        return []
+    try:
+        flags = open("/proc/cpuinfo").read().split()
+    except OSError:
+        flags = []
+    found = []
+    for variant, needs in (("avx2", "avx2"), ("avx512", "avx512bw")):
+        paths = [p for p in sorted(build_dir.rglob(f"scan_floor_{variant}"))
+                 if p.is_file() and os.access(p, os.X_OK)]
+        if paths and needs in flags:
+            found.append((f"floor-{variant}", paths[0]))
+    return found
+
+
 def median_ratio(times, base):
     return statistics.median(t / b for t, b in zip(times, base) if b > 0)
 
 
-def time_pairs(programs, work, stub, pairs, entries, pin=None):
-    """Times each of `programs` ([(label, path)]), grep -c and, where it is installed,
-    rg -c on the log in `work`, in alternating order (all on the processors `pin` names,
-    when given); gives {label: median of the per-pair ratios to grep} and prints the
-    ratios to rg beside them."""
+def time_pairs(programs, work, stub, pairs, entries, pin=None, floors=()):
+    """Times each of `programs` ([(label, path)]), grep -c, the awk tally, the floor programs
+    `floors` ([(label, path)]) and, where it is installed, rg -c on the log in `work`, in
+    alternating order (all on the processors `pin` names, when given); gives {label: median
+    of the per-pair ratios to grep, (label, other): those to each other one} and prints them."""
     env = dict(os.environ, COMSPEC=str(stub))
     log = work / LOG_NAME
     grep_cmd = ["grep", "-c", "called at", str(log)]
     cmds = [(label, [str(path)]) for label, path in programs] + [("grep", grep_cmd)]
     if shutil.which("rg"):
         cmds.append(("rg", ["rg", "-c", "called at", str(log)]))
+    if shutil.which("awk"):
+        cmds.append(("awk", ["awk", AWK_TALLY, str(log)]))
+    cmds += [(label, [str(path), str(log)]) for label, path in floors]
+    yardsticks = [label for label, _ in cmds if label not in dict(programs)]
     if pin:
         cmds = [(label, ["taskset", "-c", pin] + cmd) for label, cmd in cmds]
         grep_cmd = ["taskset", "-c", pin] + grep_cmd
@@ -216,20 +249,21 @@ def time_pairs(programs, work, stub, pairs, entries, pin=None):
         order = cmds if i % 2 == 0 else list(reversed(cmds))
         for label, cmd in order:
             seconds, status, out, err = run_piped(cmd, work, env)
-            if label not in ("grep", "rg") and status != 0:
+            if status != 0 and (label not in yardsticks or label.startswith("floor")):
                 raise SystemExit(f"{label} exit status {status} in pair {i + 1}:\n"
                                  + tail(out + err))
             times[label].append(seconds)
     ratios = {}
     for label, _ in cmds:
         t = times[label]
-        line = (f"  {label:<10} median {statistics.median(t) * 1000:8.1f} ms"
+        line = (f"  {label:<12} median {statistics.median(t) * 1000:8.1f} ms"
                 f"  (min {min(t) * 1000:.1f}, max {max(t) * 1000:.1f})")
-        if label not in ("grep", "rg"):
+        if label not in yardsticks:
             ratios[label] = median_ratio(t, times["grep"])
             line += f"  ratio to grep {ratios[label]:.2f}"
-            if "rg" in times:
-                line += f", to rg {median_ratio(t, times['rg']):.2f}"
+            for other in yardsticks[1:]:
+                ratios[(label, other)] = median_ratio(t, times[other])
+                line += f", to {other} {ratios[(label, other)]:.2f}"
         print(line)
     return ratios
 
@@ -384,35 +418,40 @@ def main():
     print(f"grep:      {shutil.which('grep')}  ({subprocess.run(['grep', '--version'], capture_output=True, text=True).stdout.splitlines()[0]})")
     print(f"machine:   {os.cpu_count()} processors, {cpu_model()}")
 
+    floors = floor_programs(args.build_dir.resolve() if args.build_dir else None)
+    print(f"floor:     {', '.join(str(p) for _, p in floors) or '(none: give --build-dir)'}")
+
     ok = True
     instructions = {}
-    for shape in make_log.SHAPES:
+    logs = [(shape, shape, size, entries) for shape in make_log.SHAPES]
+    logs.append(("dense", "plain", dense_size, dense_entries))
+    for name, shape, log_size, log_entries in logs:
         work, stub = make_workdir(args.tmp)
         try:
             started = time.perf_counter()
-            make_log.write_log(work / LOG_NAME, size, entries, shape=shape)
-            print(f"\n{shape} log: {size} bytes, {entries} entries, made in"
+            make_log.write_log(work / LOG_NAME, log_size, log_entries, shape=shape)
+            print(f"\n{name} log: {log_size} bytes, {log_entries} entries, made in"
                   f" {time.perf_counter() - started:.1f} s")
-            ok = check_run(callstats, shell, work, stub, entries) and ok
+            ok = check_run(callstats, shell, work, stub, log_entries) and ok
             print(f"timing, {pairs} alternating pairs, warm cache, stdout to a pipe:")
-            ratios = time_pairs(programs, work, stub, pairs, entries, args.pin)
+            ratios = time_pairs(programs, work, stub, pairs, log_entries, args.pin, floors)
             ratio = ratios["callstats"]
-            print(f"  whole run / grep -c: {ratio:.2f}  (targets: at most {TIME_TARGET} with AVX2,"
-                  f" {TIME_TARGET_SSE2} SSE2 only)")
+            line = f"  whole run / grep -c: {ratio:.2f}"
+            if name != "dense":
+                line += (f"  (targets: at most {TIME_TARGET} with AVX2, {TIME_TARGET_SSE2}"
+                         " SSE2 only)")
+            print(line)
+            for label, _ in floors:
+                floor_ratio = ratios[("callstats", label)]
+                print(f"  whole run / {label}: {floor_ratio:.2f}  (target at most {FLOOR_TARGET})"
+                      f"  {'OK' if floor_ratio <= FLOOR_TARGET else 'ABOVE TARGET'}")
             if not args.skip_callgrind:
                 for label, program in programs:
-                    instructions[(shape, label)] = callgrind_ir(program, work, stub)
+                    instructions[(name, label)] = callgrind_ir(program, work, stub)
         finally:
             shutil.rmtree(work, ignore_errors=True)
 
     if not args.skip_callgrind:
-        work, stub = make_workdir(args.tmp)
-        try:
-            make_log.write_log(work / LOG_NAME, dense_size, dense_entries)
-            for label, program in programs:
-                instructions[("dense", label)] = callgrind_ir(program, work, stub)
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
         if all(v is None for v in instructions.values()):
             print("\ninstructions: valgrind is not installed")
         else:
