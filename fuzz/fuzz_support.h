@@ -55,12 +55,13 @@ inline std::size_t readChunkFrom(uint8_t byte) {
   return byte == 0 ? static_cast<std::size_t>(-1) : std::size_t{byte};
 }
 
-/// Forces the field walk's vector path from one byte (portable, SSE2, AVX2); a path the
-/// processor lacks leaves the best one in place.
+/// Forces the field walk's vector path from one byte (portable, SSE2, AVX2, AVX-512BW); a path
+/// the processor lacks leaves the best one in place.
 inline void selectVectorPath(uint8_t byte) {
-  static constexpr bytes::VectorPath kPaths[] = {
-      bytes::VectorPath::kPortable, bytes::VectorPath::kSse2, bytes::VectorPath::kAvx2};
-  if (!bytes::forceVectorPath(kPaths[byte % 3])) bytes::forceVectorPath(bytes::bestVectorPath());
+  static constexpr bytes::VectorPath kPaths[] = {bytes::VectorPath::kPortable,
+                                                 bytes::VectorPath::kSse2, bytes::VectorPath::kAvx2,
+                                                 bytes::VectorPath::kAvx512};
+  if (!bytes::forceVectorPath(kPaths[byte % 4])) bytes::forceVectorPath(bytes::bestVectorPath());
 }
 
 }  // namespace callstats::fuzz

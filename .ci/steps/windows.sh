@@ -91,28 +91,31 @@ for exe in build-windows/bin/callstats.exe build-windows/bin/callstats-shell.exe
   done
 done
 
-echo "== The AVX2 object: no code shared with the others, no aligned AVX2 moves"
+echo "== The AVX2 and AVX-512BW objects: no code shared with the others, no aligned moves"
 # As on Linux (the symbols step), no inline function of a library may be compiled for AVX2 in
-# vector_avx2.cpp and kept by the linker for every caller: in a COFF object that code would
-# stand in a COMDAT section of its own (.text$<name>).
-object=build-windows/textio/files/CMakeFiles/callstats_textio_files.dir/vector_avx2.cpp.obj
-test -f "$object" || { echo "$object: missing" >&2; exit 1; }
-shared=$(x86_64-w64-mingw32-objdump -h "$object" | awk '$2 ~ /^\.text\$/ {print $2}')
-if [ -n "$shared" ]; then
-  echo "$object has COMDAT code sections:" >&2
-  echo "$shared" >&2
-  exit 1
-fi
+# vector_avx2.cpp (or for AVX-512BW in vector_avx512.cpp) and kept by the linker for every
+# caller: in a COFF object that code would stand in a COMDAT section of its own (.text$<name>).
+for path in avx2 avx512; do
+  object=build-windows/textio/files/CMakeFiles/callstats_textio_files.dir/vector_$path.cpp.obj
+  test -f "$object" || { echo "$object: missing" >&2; exit 1; }
+  shared=$(x86_64-w64-mingw32-objdump -h "$object" | awk '$2 ~ /^\.text\$/ {print $2}')
+  if [ -n "$shared" ]; then
+    echo "$object has COMDAT code sections:" >&2
+    echo "$shared" >&2
+    exit 1
+  fi
 
-# GCC for Windows keeps the stack aligned to 16 bytes only, so an aligned 32-byte move of an
-# AVX2 register to or from the stack would fault at random; its spills must be unaligned moves.
-aligned=$(x86_64-w64-mingw32-objdump -d "$object" | grep -E 'vmov(dqa|aps|apd)' |
-  grep -E '%ymm' | grep -E '\(%r(sp|bp)' || true)
-if [ -n "$aligned" ]; then
-  echo "$object moves AVX2 registers to or from the stack with aligned moves:" >&2
-  echo "$aligned" >&2
-  exit 1
-fi
+  # GCC for Windows keeps the stack aligned to 16 bytes only, so an aligned 32- or 64-byte move
+  # of a vector register to or from the stack would fault at random; its spills must be
+  # unaligned moves.
+  aligned=$(x86_64-w64-mingw32-objdump -d "$object" | grep -E 'vmov(dqa|aps|apd)' |
+    grep -E '%[yz]mm' | grep -E '\(%r(sp|bp)' || true)
+  if [ -n "$aligned" ]; then
+    echo "$object moves vector registers to or from the stack with aligned moves:" >&2
+    echo "$aligned" >&2
+    exit 1
+  fi
+done
 
 echo "== callstats.exe under Wine against the Linux build"
 # The Linux release build (the release step's, brought up to date or made).

@@ -1,5 +1,5 @@
 // Test support: run a test on each vector path of the byte searches (portable, SSE2, AVX2,
-// NEON); a path this processor or build lacks is skipped.
+// AVX-512BW, NEON); a path this processor or build lacks is skipped.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace callstats::testing {
 
 inline const bytes::VectorPath kEveryVectorPath[] = {
     bytes::VectorPath::kPortable, bytes::VectorPath::kSse2, bytes::VectorPath::kAvx2,
-    bytes::VectorPath::kNeon};
+    bytes::VectorPath::kAvx512, bytes::VectorPath::kNeon};
 
 inline std::string vectorPathName(const ::testing::TestParamInfo<bytes::VectorPath>& info) {
   switch (info.param) {
@@ -22,6 +22,8 @@ inline std::string vectorPathName(const ::testing::TestParamInfo<bytes::VectorPa
       return "Sse2";
     case bytes::VectorPath::kAvx2:
       return "Avx2";
+    case bytes::VectorPath::kAvx512:
+      return "Avx512";
     case bytes::VectorPath::kNeon:
       return "Neon";
   }

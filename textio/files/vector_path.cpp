@@ -13,8 +13,20 @@ bool processorHasAvx2() {
 #endif
 }
 
+bool processorHasAvx512() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  // libgcc's answer also holds the system's: it saves the mask and vector registers.
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("pclmul");
+#else
+  return false;
+#endif
+}
+
 const VectorKernels* kernelsFor(VectorPath path) {
   switch (path) {
+    case VectorPath::kAvx512:
+      return processorHasAvx512() ? avx512Kernels() : nullptr;
     case VectorPath::kAvx2:
       return processorHasAvx2() ? avx2Kernels() : nullptr;
     case VectorPath::kSse2:
@@ -58,8 +70,12 @@ constinit const VectorKernels* detail::activeKernels = &kChooseFirst;
 #if defined(CALLSTATS_NO_AVX2)
 const VectorKernels* avx2Kernels() { return nullptr; }
 #endif
+#if defined(CALLSTATS_NO_AVX512)
+const VectorKernels* avx512Kernels() { return nullptr; }
+#endif
 
 VectorPath bestVectorPath() {
+  if (kernelsFor(VectorPath::kAvx512) != nullptr) return VectorPath::kAvx512;
   if (kernelsFor(VectorPath::kAvx2) != nullptr) return VectorPath::kAvx2;
   if (kernelsFor(VectorPath::kSse2) != nullptr) return VectorPath::kSse2;
   if (kernelsFor(VectorPath::kNeon) != nullptr) return VectorPath::kNeon;

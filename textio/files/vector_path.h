@@ -1,17 +1,17 @@
 // The vector instructions the byte searches of the file layer use, chosen once per run.
 //
 // Each path is a table of the same searches: the portable one (eight-byte words, any
-// processor), SSE2 (every x86-64), AVX2 (taken when the processor has it and the build
-// includes it) and NEON (every 64-bit Arm). The searches are written once (vector_searches.h) over
-// a few primitives that each path supplies (vector_chunk.h); the paths give the same results and
-// differ only in the number of bytes per step.
+// processor), SSE2 (every x86-64), AVX2 and AVX-512BW (each taken when the processor has it and
+// the build includes it) and NEON (every 64-bit Arm). The searches are written once
+// (vector_searches.h) over a few primitives that each path supplies (vector_chunk.h); the paths
+// give the same results and differ only in the number of bytes per step.
 #pragma once
 
 #include <cstddef>
 
 namespace callstats::bytes {
 
-enum class VectorPath { kPortable, kSse2, kAvx2, kNeon };
+enum class VectorPath { kPortable, kSse2, kAvx2, kNeon, kAvx512 };
 
 /// The searches of one path, on raw bytes.
 struct VectorKernels {
@@ -50,5 +50,6 @@ const VectorKernels* portableKernels();
 const VectorKernels* sse2Kernels();
 const VectorKernels* avx2Kernels();
 const VectorKernels* neonKernels();
+const VectorKernels* avx512Kernels();
 
 }  // namespace callstats::bytes

@@ -109,8 +109,15 @@ TEST(VectorPathTest, BestPathIsInUseAndEveryOfferedPathCanBeForced) {
 #if defined(__x86_64__)
   EXPECT_TRUE(forceVectorPath(VectorPath::kSse2));
   EXPECT_EQ(activeVectorPath(), VectorPath::kSse2);
-  // AVX2 is taken exactly where the processor has it (and the build includes it).
-  EXPECT_EQ(forceVectorPath(VectorPath::kAvx2), bestVectorPath() == VectorPath::kAvx2);
+  // AVX2 and AVX-512BW are taken only where the processor has them (and the build includes
+  // them), AVX-512BW only beside AVX2; the best path is the widest of them.
+  const bool avx2 = forceVectorPath(VectorPath::kAvx2);
+  const bool avx512 = forceVectorPath(VectorPath::kAvx512);
+  if (!__builtin_cpu_supports("avx2")) EXPECT_FALSE(avx2);
+  if (!__builtin_cpu_supports("avx512bw")) EXPECT_FALSE(avx512);
+  if (avx512) EXPECT_TRUE(avx2);
+  EXPECT_EQ(bestVectorPath(),
+            avx512 ? VectorPath::kAvx512 : (avx2 ? VectorPath::kAvx2 : VectorPath::kSse2));
   EXPECT_FALSE(forceVectorPath(VectorPath::kNeon));
 #elif defined(__aarch64__)
   // Every 64-bit Arm has NEON, and it is the best path there.
