@@ -1,7 +1,8 @@
 // What a vector path supplies, and the 64-byte chunks the searches are written over.
 //
-// A path is a struct `Simd` of static primitives on a vector of Simd::kWidth bytes (8, 16 or
-// 32): a vector of bytes and a vector of byte flags are both Simd::Vector.
+// A path is a struct `Simd` of static primitives on a vector of Simd::kWidth bytes (8, 16, 32
+// or 64): a vector of bytes and a vector of byte flags are both Simd::Vector (on AVX-512BW a
+// value that holds either, the flags in a mask register).
 //   static constexpr std::size_t kWidth;
 //   static Vector load(const char* p);             // kWidth bytes at p, unaligned
 //   static Vector equal(Vector bytes, char c);     // flags: the bytes that are c
@@ -12,8 +13,9 @@
 //   static uint64_t bits(Vector flags);            // bit i for byte i, kWidth bits
 //   static uint64_t prefixXor(uint64_t x);         // bit i: bits 0 to i of x hold an odd count
 // Everything in these headers has internal linkage and calls builtins only, never an inline
-// function of a library: the AVX2 path includes them inside its target region
-// (vector_avx2.cpp), and nothing compiled there may stand in for code the other files run.
+// function of a library: the AVX2 and AVX-512BW paths include them inside their target regions
+// (vector_avx2.cpp, vector_avx512.cpp), and nothing compiled there may stand in for code the
+// other files run.
 #pragma once
 
 #include <cstddef>
