@@ -113,9 +113,15 @@ TEST(VectorPathTest, BestPathIsInUseAndEveryOfferedPathCanBeForced) {
   // them), AVX-512BW only beside AVX2; the best path is the widest of them.
   const bool avx2 = forceVectorPath(VectorPath::kAvx2);
   const bool avx512 = forceVectorPath(VectorPath::kAvx512);
-  if (!__builtin_cpu_supports("avx2")) EXPECT_FALSE(avx2);
-  if (!__builtin_cpu_supports("avx512bw")) EXPECT_FALSE(avx512);
-  if (avx512) EXPECT_TRUE(avx2);
+  if (!__builtin_cpu_supports("avx2")) {
+    EXPECT_FALSE(avx2);
+  }
+  if (!__builtin_cpu_supports("avx512bw")) {
+    EXPECT_FALSE(avx512);
+  }
+  if (avx512) {
+    EXPECT_TRUE(avx2);
+  }
   EXPECT_EQ(bestVectorPath(),
             avx512 ? VectorPath::kAvx512 : (avx2 ? VectorPath::kAvx2 : VectorPath::kSse2));
   EXPECT_FALSE(forceVectorPath(VectorPath::kNeon));
