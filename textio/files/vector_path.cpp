@@ -16,7 +16,8 @@ bool processorHasAvx2() {
 bool processorHasAvx512() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
-  // libgcc's answer also holds the system's: it saves the mask and vector registers.
+  // Says AVX-512BW only where the system also saves the mask and 512-bit registers (the
+  // runtime asks XGETBV), so the path never faults on a system that leaves them out.
   return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("pclmul");
 #else
   return false;
