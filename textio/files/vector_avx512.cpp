@@ -30,10 +30,11 @@ namespace callstats::bytes {
 namespace {
 
 // The primitives of vector_chunk.h on sixty-four bytes. A vector is 64 bytes in a vector
-// register (`bytes`, what load gives) or their 64 flags in a mask register (`flags`, what a
-// compare gives): the flags are combined, tested and taken as bits where they are, never
-// turned back into bytes. Each primitive sets the part it gives; the other part of its value is
-// never read, so the compiler keeps no register for it.
+// register (`bytes`, what load gives) or their 64 flags (`flags`, what a compare gives in a mask
+// register): the flags are combined and tested as a 64-bit word, never turned back into bytes
+// (the mask registers' own or and test, _kor_mask64 and _kortestz_mask64_u8, were no faster).
+// Each primitive sets the part it gives; the other part of its value is never read, so the
+// compiler keeps no register for it.
 struct Avx512 {
   struct Vector {
     __m512i bytes;
