@@ -5,10 +5,10 @@
 
 #include "analysis/day_tally.h"
 #include "analysis/entry_date.h"
+#include "textio/bytes/byte_search.h"
 #include "textio/core/int16_math.h"
 #include "textio/core/locations.h"
 #include "textio/core/number_text.h"
-#include "textio/files/byte_search.h"
 
 namespace callstats {
 

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "textio/console/console.h"
-#include "textio/console/plain_log_screen.h"
-#include "textio/console/terminal_posix.h"
-#include "textio/console/vt_screen.h"
+#include "textio/terminal/plain_log_screen.h"
+#include "textio/terminal/terminal_posix.h"
+#include "textio/terminal/vt_screen.h"
 
 namespace callstats {
 namespace {

@@ -10,7 +10,7 @@
 #include "analysis/call_tally.h"
 #include "analysis/caller_log_scanner.h"
 #include "fuzz/fuzz_support.h"
-#include "testsupport/fake_file_system.h"
+#include "support/fake_file_system.h"
 #include "textio/console/console.h"
 #include "textio/console/screen_backend.h"
 #include "textio/core/locations.h"

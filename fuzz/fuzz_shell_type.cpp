@@ -9,8 +9,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "shell/shell_commands.h"
-#include "testsupport/fake_file_system.h"
-#include "textio/console/cp437.h"
+#include "support/fake_file_system.h"
+#include "textio/charset/cp437.h"
 
 namespace callstats {
 namespace {

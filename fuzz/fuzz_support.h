@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "textio/files/vector_path.h"
+#include "textio/bytes/vector_path.h"
 
 namespace callstats::fuzz {
 

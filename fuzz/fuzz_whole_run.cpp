@@ -13,7 +13,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "run/program.h"
-#include "testsupport/fake_file_system.h"
+#include "support/fake_file_system.h"
 #include "textio/core/locations.h"
 #include "textio/core/number_text.h"
 #include "textio/files/file_table.h"

@@ -1,6 +1,6 @@
 #include "reports/bulletin_forms.h"
 
-#include "textio/console/cp437.h"
+#include "textio/charset/cp437.h"
 
 namespace callstats {
 

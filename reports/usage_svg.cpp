@@ -7,7 +7,7 @@
 
 #include "reports/sysop_report.h"
 #include "reports/usage_bulletin.h"
-#include "textio/console/cp437.h"
+#include "textio/charset/cp437.h"
 
 namespace callstats {
 

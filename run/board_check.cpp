@@ -10,10 +10,10 @@
 #include "run/output_clash.h"
 #include "run/run_config.h"
 #include "run/shown_text.h"
-#include "textio/console/command_shell.h"
 #include "textio/console/console.h"
 #include "textio/core/locations.h"
 #include "textio/files/file_table.h"
+#include "textio/process/command_shell.h"
 
 namespace callstats {
 

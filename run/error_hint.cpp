@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "run/shown_text.h"
-#include "textio/console/command_shell.h"
 #include "textio/core/locations.h"
+#include "textio/process/command_shell.h"
 
 namespace callstats {
 

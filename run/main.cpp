@@ -12,11 +12,11 @@
 #include "run/clock.h"
 #include "run/command_line.h"
 #include "run/error_hint.h"
+#include "run/help_text.h"
 #include "run/installed_files.h"
 #include "run/output_clash.h"
 #include "run/program.h"
 #include "run/standard_error.h"
-#include "run/usage.h"
 #include "textio/core/program_arguments.h"
 #include "textio/platform.h"
 

@@ -1,8 +1,8 @@
 #include "run/output_clash.h"
 
 #include "run/shown_text.h"
-#include "textio/console/command_shell.h"
 #include "textio/files/file_table.h"
+#include "textio/process/command_shell.h"
 
 namespace callstats {
 

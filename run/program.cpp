@@ -5,9 +5,9 @@
 
 #include "run/error_hint.h"
 #include "run/run_sequence.h"
-#include "textio/console/command_shell.h"
 #include "textio/core/locations.h"
 #include "textio/files/file_table.h"
+#include "textio/process/command_shell.h"
 
 namespace callstats {
 

@@ -11,10 +11,10 @@
 #include "run/run_config.h"
 #include "run/run_sequence.h"
 #include "textio/console/console.h"
-#include "textio/console/process_launcher.h"
 #include "textio/console/screen_backend.h"
 #include "textio/files/file_system.h"
 #include "textio/files/run_memory.h"
+#include "textio/process/process_launcher.h"
 
 namespace callstats {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "run/run_config.h"
-#include "textio/console/command_shell.h"
 #include "textio/console/console.h"
 #include "textio/core/program_arguments.h"
 #include "textio/files/file_table.h"
+#include "textio/process/command_shell.h"
 
 namespace callstats {
 

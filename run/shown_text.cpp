@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "textio/console/cp437.h"
+#include "textio/charset/cp437.h"
 
 namespace callstats {
 

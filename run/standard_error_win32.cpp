@@ -4,7 +4,7 @@
 
 #include "run/shown_text.h"
 #include "run/standard_error.h"
-#include "textio/console/charset_win32.h"
+#include "textio/charset/charset_win32.h"
 
 namespace callstats {
 

@@ -19,7 +19,7 @@
 #include "shell/input_lines.h"
 #include "shell/shell_arguments.h"
 #include "shell/shell_commands.h"
-#include "textio/console/charset_posix.h"
+#include "textio/charset/charset_posix.h"
 #include "textio/files/file_system_posix.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/console/cp437.h"
+#include "textio/charset/cp437.h"
 #include "textio/files/file_system.h"
 
 namespace callstats {

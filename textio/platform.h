@@ -4,15 +4,15 @@
 #pragma once
 
 #ifdef _WIN32
-#include "textio/console/process_win32.h"
-#include "textio/console/terminal_win32.h"
 #include "textio/files/file_probe_win32.h"
 #include "textio/files/file_system_win32.h"
+#include "textio/process/process_win32.h"
+#include "textio/terminal/terminal_win32.h"
 #else
-#include "textio/console/process_posix.h"
-#include "textio/console/terminal_posix.h"
 #include "textio/files/file_probe_posix.h"
 #include "textio/files/file_system_posix.h"
+#include "textio/process/process_posix.h"
+#include "textio/terminal/terminal_posix.h"
 #endif
 
 namespace callstats {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_file_system.h"
 #include "support/scratch_dir.h"
-#include "testsupport/fake_file_system.h"
 #include "textio/core/locations.h"
 #include "textio/core/number_text.h"
 #include "textio/platform.h"

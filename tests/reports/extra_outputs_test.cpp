@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "report_fixture.h"
+#include "support/fake_file_system.h"
 #include "support/scratch_dir.h"
-#include "testsupport/fake_file_system.h"
 #include "textio/core/locations.h"
 
 namespace callstats {

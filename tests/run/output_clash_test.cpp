@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/fake_file_probe.h"
-#include "testsupport/fake_file_system.h"
+#include "support/fake_file_probe.h"
+#include "support/fake_file_system.h"
 
 namespace callstats {
 namespace {

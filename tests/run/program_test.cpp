@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/fake_file_system.h"
+#include "support/fake_file_system.h"
 #include "textio/core/locations.h"
 
 namespace callstats {

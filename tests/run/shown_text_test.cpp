@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "textio/console/cp437.h"
+#include "textio/charset/cp437.h"
 
 namespace callstats {
 namespace {

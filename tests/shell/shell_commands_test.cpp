@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "testsupport/fake_file_system.h"
-#include "textio/console/cp437.h"
+#include "support/fake_file_system.h"
+#include "textio/charset/cp437.h"
 
 namespace callstats {
 namespace {

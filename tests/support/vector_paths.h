@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "textio/files/vector_path.h"
+#include "textio/bytes/vector_path.h"
 
 namespace callstats::testing {
 

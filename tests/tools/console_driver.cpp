@@ -20,10 +20,10 @@
 #include <string>
 #include <thread>
 
-#include "textio/console/command_shell.h"
 #include "textio/console/console.h"
-#include "textio/console/process_posix.h"
-#include "textio/console/terminal_posix.h"
+#include "textio/process/command_shell.h"
+#include "textio/process/process_posix.h"
+#include "textio/terminal/terminal_posix.h"
 
 namespace {
 

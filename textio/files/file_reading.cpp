@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "textio/bytes/byte_search.h"
+#include "textio/bytes/delimiter_step.h"
+#include "textio/bytes/field_pass.h"
 #include "textio/core/number_text.h"
-#include "textio/files/byte_search.h"
-#include "textio/files/delimiter_step.h"
-#include "textio/files/field_pass.h"
 #include "textio/files/file_entry.h"
 #include "textio/files/file_table.h"
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string_view>
 
+#include "textio/bytes/field_length.h"
 #include "textio/core/int16_math.h"
 #include "textio/core/text.h"
-#include "textio/files/field_length.h"
 #include "textio/files/file_system.h"
 
 namespace callstats {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "recording_screen.h"
+#include "support/recording_screen.h"
 #include "textio/console/console.h"
 #include "textio/core/locations.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "recording_screen.h"
+#include "support/recording_screen.h"
 #include "textio/console/console.h"
-#include "textio/console/vt_screen.h"
 #include "textio/core/locations.h"
+#include "textio/terminal/vt_screen.h"
 
 namespace callstats {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "recording_screen.h"
+#include "support/recording_screen.h"
 #include "support/scratch_dir.h"
 #include "textio/core/locations.h"
 

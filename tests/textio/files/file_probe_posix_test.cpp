@@ -13,8 +13,8 @@
 
 #include "support/emulation.h"
 #include "support/scratch_dir.h"
-#include "textio/console/process_posix.h"
 #include "textio/files/file_system_posix.h"
+#include "textio/process/process_posix.h"
 
 namespace callstats {
 namespace {

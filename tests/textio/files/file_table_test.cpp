@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_file_system.h"
 #include "support/refused_allocations.h"
 #include "support/scratch_dir.h"
-#include "testsupport/fake_file_system.h"
 #include "textio/console/console.h"
 #include "textio/core/locations.h"
 #include "textio/files/run_memory.h"

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "support/fake_file_system.h"
 #include "support/field_rules.h"
 #include "support/vector_paths.h"
-#include "testsupport/fake_file_system.h"
 #include "textio/core/locations.h"
 #include "textio/files/file_table.h"
 

@@ -1,0 +1,206 @@
+// Where the bulk pass over plain and quoted fields ends, on every vector path: cases worked out
+// from the field rules, the paths against the rules and against each other on random bytes, and
+// quoted fields next to each other at every place of the pass's chunks.
+#include "textio/bytes/field_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/field_rules.h"
+#include "support/vector_paths.h"
+
+namespace callstats::bytes {
+namespace {
+
+using namespace std::string_literals;
+
+struct PassCase {
+  const char* name;
+  std::string bytes;
+  std::size_t start;
+  std::size_t limit;  // bytes[start..limit] are readable
+  std::size_t end;    // where reading the plain fields leaves the read position
+};
+
+const std::string k64(64, 'a');
+const std::string k200(200, 'a');
+
+const PassCase kCases[] = {
+    {"lines and a comma", "ab,cd\r\nef\r\ngh", 0, 12, 11},
+    {"the limit ends the stretch", "ab\r\ncd\r\nef\r\n", 0, 7, 4},
+    {"a delimiter at the limit is no end", "ab\r\ncd\r\nef", 0, 6, 4},
+    {"a line end cut at the limit", "ab\r\ncd\r\n", 0, 7, 4},
+    {"a line end cut at the limit, first line", "ab\r\ncd", 0, 3, 0},
+    {"lone carriage returns", "a\rb\rc", 0, 4, 4},
+    {"lone line feeds", "a\nb\nc", 0, 4, 4},
+    {"line feed then carriage return", "a\n\rb\rc", 0, 5, 5},
+    {"two carriage returns and a line feed", "a\r\r\nb", 0, 4, 4},
+    {"empty fields between commas", "a,,,b", 0, 4, 4},
+    {"starting on a delimiter", ",\r\nab", 0, 4, 3},
+    {"starting behind the first bytes", "xx,ab\r\ncd", 3, 8, 7},
+    {"a quoted first field", "\"ab\",cd,ef", 0, 9, 8},
+    {"a quoted first field after blanks", "  \"ab\",cd,ef", 0, 11, 10},
+    {"a quoted later field", "ab\r\n\"cd\"\r\nef", 0, 11, 10},
+    {"a quoted field holds delimiters", "ab,\"c,d\r\ne\"\r\nf,g", 0, 15, 15},
+    {"blanks, tabs and a comma behind the closing quote", "\"ab\" \t ,cd,e", 0, 11, 11},
+    {"another byte behind the closing quote", "\"ab\"cd,e", 0, 7, 7},
+    {"two quoted fields in a row", "\"ab\"\"cd\",e\r\nf", 0, 12, 12},
+    {"a quoted field not closed before the limit", "ab,  \"cd\r\nef", 0, 11, 3},
+    {"a quoted field closed at the limit", "ab,\"cd\"", 0, 6, 3},
+    {"the line end behind a quoted field cut at the limit", "ab,\"cd\"\r\n\nx", 0, 9, 3},
+    {"a quoted field of 254 characters", "\"" + std::string(254, 'q') + "\",x,y", 0, 259, 259},
+    {"a quoted field of 255 characters is cut", "\"" + std::string(255, 'q') + "\",x,y", 0, 260, 0},
+    {"quotes inside fields are ordinary", "a\"b, c\"d\r\n x \"\r\nef", 0, 17, 16},
+    {"a quote behind one blank after text", "ab: \"cd\"\r\nef", 0, 11, 10},
+    {"a quote after two blanks after text", "ab:  \"cd\"\r\nef", 0, 12, 11},
+    {"a field of 254 bytes is plain", std::string(254, 'a') + ",b,c", 0, 257, 257},
+    {"a field of 255 bytes is cut", std::string(255, 'a') + ",b,c", 0, 258, 0},
+    {"blanks count toward the long run",
+     "x," + std::string(100, ' ') + std::string(155, 'a') + ",b", 0, 258, 2},
+    {"a long run after plain fields", "ab,cd\r\n" + std::string(300, 'a') + "\r\nef", 0, 310, 7},
+    {"a long run with no delimiter yet", "ab\r\n" + std::string(300, 'a'), 0, 303, 4},
+    {"a quoted field far in", k64 + "," + k64 + "," + k64 + ",\"q\"\r\nz", 0, 200, 200},
+    {"an unclosed quote far in", k64 + "," + k64 + "," + k64 + ",\"q\r\nz", 0, 199, 195},
+    {"a quoted field after a chunk of blanks", "a," + std::string(130, ' ') + "\"q\"\r\nz", 0, 137,
+     137},
+    {"an unclosed quote after a chunk of blanks", "a," + std::string(130, ' ') + "\"q\r\nz", 0, 136,
+     2},
+    {"an unclosed quote after a line end across chunks", k64 + k64.substr(0, 63) + "\n\"q\r\nz", 0,
+     132, 128},
+    {"a line feed every 200 bytes", k200 + "\n" + k200 + "\n" + k200 + "\nz", 0, 603, 603},
+    {"carriage returns only, far apart", k200 + "\r" + k200 + "\r" + k200 + "\rz", 0, 603, 603},
+    {"the run of line ends goes on at the limit", k64 + k64 + "\r\n\n\n\nb", 0, 130, 0},
+    {"bytes before the start are no field's", "L \"q\r\n" + std::string(130, 'a') + "\r\nz", 1, 137,
+     1},
+    {"one blank behind a line end, then an unclosed quote",
+     "ab\r\n" + std::string(130, 'a') + "\r\n \"q\r\n" + k200, 0, 300, 136},
+    {"a line end cut at the limit behind a quoted field with a comma",
+     std::string(70, 'a') + "\r\nx, \"c,d\" e" + std::string(60, 'b') + "\r\n", 0, 143, 0},
+    {"the same line end whole",
+     std::string(70, 'a') + "\r\nx, \"c,d\" e" + std::string(60, 'b') + "\r\nz", 0, 144, 144},
+    {"a run of delimiters is passed only when it ends", "\r\n\r\n\n\n,,\r\r", 0, 9, 0},
+    {"nothing but delimiters before the last byte", "\r\n\r\n\n\n,,\r\rz", 0, 10, 10},
+};
+
+class FieldPassTest : public testing::OnVectorPath {
+ protected:
+  // Reads the fields of `bytes` from `start` by the rules; then each place the pass may give
+  // for a limit is `start` or one of these places that no more than bytes[..limit] decided.
+  void readPlaces(const std::string& bytes, std::size_t start) {
+    testing::FieldRules rules(bytes, start);
+    places_.assign(1, {start, start});
+    std::string field;
+    while (rules.more() && rules.read(field)) places_.push_back({rules.position(), rules.needed()});
+  }
+
+  void expectReadPlace(const std::string& bytes, std::size_t start, std::size_t limit) {
+    const std::size_t got = passFields(bytes.data(), start, limit);
+    for (const Place& place : places_) {
+      if (place.at == got && place.at <= limit && place.needed <= limit + 1) return;
+    }
+    ADD_FAILURE() << "start " << start << ", limit " << limit << ": " << got
+                  << " is no place the reads stand at, bytes " << ::testing::PrintToString(bytes);
+  }
+
+ private:
+  struct Place {
+    std::size_t at;      // where the reads stand
+    std::size_t needed;  // one behind the last byte they looked at to get there
+  };
+  std::vector<Place> places_;
+};
+
+TEST_P(FieldPassTest, Cases) {
+  for (const PassCase& c : kCases) {
+    ASSERT_LT(c.limit, c.bytes.size()) << c.name;
+    EXPECT_EQ(passFields(c.bytes.data(), c.start, c.limit), c.end) << c.name;
+  }
+}
+
+// Random bytes of the classes the pass tells apart, at every start and limit: the vector paths
+// give what the portable one gives.
+TEST_P(FieldPassTest, SameAsPortablePath) {
+  std::mt19937 random(437);
+  const char alphabet[] = {',', '\r', '\n', ' ', ' ', ' ', '"', 'a', 'a', 'a', 'a', '\t', '\xff'};
+  std::string bytes(700, 'a');
+  for (int round = 0; round < 400; ++round) {
+    // From dense delimiters to long runs without one.
+    const int rarity = 1 + round % 60;
+    for (char& c : bytes) {
+      c = random() % rarity == 0 ? alphabet[random() % sizeof alphabet] : 'a';
+      if (round % 3 == 0 && c == '"') c = 'a';  // some rounds without quotes
+    }
+    for (int trial = 0; trial < 8; ++trial) {
+      const std::size_t start = random() % 300;
+      const std::size_t limit = start + 1 + random() % (bytes.size() - start - 1);
+      const std::size_t got = passFields(bytes.data(), start, limit);
+      ASSERT_TRUE(forceVectorPath(VectorPath::kPortable));
+      const std::size_t expected = passFields(bytes.data(), start, limit);
+      ASSERT_TRUE(forceVectorPath(GetParam()));
+      ASSERT_EQ(got, expected) << "round " << round << ", start " << start << ", limit " << limit;
+    }
+  }
+}
+
+// The same random bytes, and bytes made of quoted fields, against the rules: the pass gives a
+// place where reading the fields from the start leaves the read position.
+TEST_P(FieldPassTest, LandsWhereTheReadsStand) {
+  std::mt19937 random(1437);
+  const char alphabet[] = {',', '\r', '\n', ' ', ' ', ' ', '"', 'a', 'a', 'a', 'a', '\t', '\xff'};
+  const char* pieces[] = {"\"q\"", "\"a,b\"", "\"c\r\nd\"", "\"\"", " ",
+                          "\t",    ",",       "\r\n",       "\n",   "xy"};
+  std::string bytes;
+  for (int round = 0; round < 600; ++round) {
+    bytes.clear();
+    if (round % 2 == 0) {
+      const int rarity = 1 + round % 60;
+      while (bytes.size() < 700) {
+        bytes += random() % rarity == 0 ? alphabet[random() % sizeof alphabet] : 'a';
+      }
+    } else {  // quoted fields, often one right behind another's closing quote
+      while (bytes.size() < 700) {
+        bytes += pieces[random() % std::size(pieces)];
+        if (random() % 4 == 0) bytes += std::string(random() % 70, 'a');
+      }
+    }
+    for (int trial = 0; trial < 8; ++trial) {
+      const std::size_t start = random() % 300;
+      readPlaces(bytes, start);
+      for (int limits = 0; limits < 8; ++limits) {
+        expectReadPlace(bytes, start, start + 1 + random() % (bytes.size() - start - 1));
+      }
+    }
+    if (HasFailure()) return;
+  }
+}
+
+// A quoted field whose closing quote (and the blanks and tabs behind it) ends at every place of
+// a chunk, with a field right behind it that opens with a double quote or holds a delimiter,
+// the data ending there or going on; every limit.
+TEST_P(FieldPassTest, QuotedFieldsNextToEachOtherAtEveryChunkPlace) {
+  const char* behind[] = {"\"\n\"", "\"\"",        " \"a,b\"\r\n", "\t\"a\r\nb\"\r\n", " \t \"\"x,",
+                          "\"\"\"", ",\"a,\"\r\n", "x,y\r\n",      "\r\n\"a,b\",c\r\n"};
+  const char* ends[] = {"", "\"", "\r\nz,w\r\n"};
+  for (const char* next : behind) {
+    for (const char* end : ends) {
+      for (std::size_t pad = 0; pad < 140; ++pad) {
+        std::string bytes = ",";
+        bytes.append(pad, 'a').append("\n\"q\"").append(next).append(end).append("zz");
+        readPlaces(bytes, 0);
+        for (std::size_t limit = 1; limit + 1 < bytes.size(); ++limit) {
+          expectReadPlace(bytes, 0, limit);
+        }
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FieldPassTest, ::testing::ValuesIn(testing::kEveryVectorPath),
+                         testing::vectorPathName);
+
+}  // namespace
+}  // namespace callstats::bytes

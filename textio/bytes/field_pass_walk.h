@@ -1,0 +1,351 @@
+// The bulk pass of passFields (field_pass.h), written once over the primitives of a vector path
+// (vector_chunk.h) and walked 64 bytes at a time. Included only by the vector_*.cpp files, with
+// internal linkage like everything the paths compile.
+//
+// The masks of a chunk, bit i for its byte i, in the usual terms:
+//   D  delimiters: commas, carriage returns, line feeds (the delimiter classification);
+//   Q  the quote mask: its double quotes;
+//   I  the in-quote mask: prefixXor(Q), inverted while a quoted field opened in an earlier chunk
+//      is still open; set from an opening quote up to its closing quote, that one excluded;
+//   Q & I, the opening quotes, and D & ~I, the delimiters outside quoted fields;
+//   S  field starts: the bytes behind delimiters outside quoted fields, and the chunk's first
+//      byte when a field begins there;
+//   F  first bytes: each start that is no blank, or the byte that ends the run of blanks behind
+//      a start, found by the carry of one addition per run: ((B + (S & B)) | S) & ~B, B the
+//      blanks.
+// A chunk is passed as fields when every opening quote is a first byte (Q & I & ~F = 0) and no
+// run between delimiters outside quoted fields reaches 255 bytes; a chunk without a double
+// quote (and no quoted field open) when no run reaches 255 bytes. Between chunks the walk holds:
+//   at_               the next chunk: the reads pass every field that ends before it;
+//   delimiterBefore_  the chunk before at_ (or the pair of chunks before it) holds a delimiter
+//                     outside quoted fields, so a run that ends in the next chunk is shorter
+//                     than 255 bytes;
+//   inQuote_          a quoted field opened before at_ is open, its opening quote at openQuote_;
+//   lastDelimiter()   the last delimiter outside quoted fields before at_.
+// Where the reads stop inside a chunk (a long run, a double quote that opens a field, a quoted
+// field that stays open), they stand behind the last delimiter before the stop.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "textio/bytes/field_length.h"
+#include "textio/bytes/field_pass.h"
+#include "textio/bytes/vector_chunk.h"
+
+namespace callstats::bytes {
+namespace {
+
+constexpr std::size_t kNone = ~std::size_t{0};
+
+inline uint64_t lowBits(std::size_t count) {
+  return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+}
+
+// True when the byte at `at` opens a field if it is no blank: a read begins at `start`, and
+// behind every delimiter one begins behind its run of delimiters; blanks before a field's first
+// byte are skipped.
+inline bool opensField(const char* bytes, std::size_t start, std::size_t at) {
+  while (at > start && bytes[at - 1] == ' ') --at;
+  return at == start || isDelimiter(bytes[at - 1]);
+}
+
+// True when the bytes of the chunk at p behind its byte `at` are all blanks or tabs (or none).
+inline bool onlyBlanksAndTabsBehind(const char* p, std::size_t at) {
+  for (std::size_t i = at + 1; i < kChunkBytes; ++i) {
+    if (p[i] != ' ' && p[i] != '\t') return false;
+  }
+  return true;
+}
+
+// True when the 128 bytes at p hold a line feed and no double quote.
+template <class Simd>
+inline bool lineFeedNoQuote(const char* p) {
+  const Chunk<Simd> first = Chunk<Simd>::load(p);
+  const Chunk<Simd> second = Chunk<Simd>::load(p + kChunkBytes);
+  if ((first.equal('"') | second.equal('"')).any()) return false;
+  return (first.equal('\n') | second.equal('\n')).any();
+}
+
+// True when the 128 bytes at p hold a line feed.
+template <class Simd>
+inline bool lineFeed(const char* p) {
+  return (Chunk<Simd>::load(p).equal('\n') | Chunk<Simd>::load(p + kChunkBytes).equal('\n')).any();
+}
+
+// True when no double quote of the 128 bytes at p stands right behind a delimiter, or behind a
+// blank that stands behind a delimiter or a blank: no field opens with one of them. p[-2] and
+// p[-1] are readable. A narrow vector without a double quote is passed over (the bytes before it
+// cost more than the test); wide ones are all looked at, a branch each costing more than it saves.
+template <class Simd>
+inline bool noOpeningQuote(const char* p) {
+  typename Simd::Vector suspects{};
+  for (std::size_t i = 0; i < 2 * kChunkBytes; i += Simd::kWidth) {
+    const auto quotes = Simd::equal(Simd::load(p + i), '"');
+    if constexpr (Simd::kWidth < 32) {
+      if (!Simd::any(quotes)) continue;
+    }
+    const auto before1 = Simd::load(p + i - 1);
+    const auto before2 = Simd::load(p + i - 2);
+    const auto opens = Simd::either(
+        Simd::delimiters(before1),
+        Simd::both(Simd::equal(before1, ' '),
+                   Simd::either(Simd::equal(before2, ' '), Simd::delimiters(before2))));
+    suspects = Simd::either(suspects, Simd::both(quotes, opens));
+  }
+  return !Simd::any(suspects);
+}
+
+// One walk from a place where a read begins to where the reads stop: the limit, a long run, a
+// double quote that opens a field the chunk masks cannot pass, or a quoted field still open.
+template <class Simd>
+class FieldPass {
+ public:
+  /// `afterDelimiter`: the byte before `start` is a delimiter (and `start` is 2 or more), so a
+  /// double quote near `start` is told by the bytes before it like any other.
+  FieldPass(const char* bytes, std::size_t start, bool afterDelimiter)
+      : bytes_(bytes),
+        start_(start),
+        lookBehindFrom_(afterDelimiter ? start : start + 2),
+        at_(start),
+        pairsFrom_(start) {}
+
+  /// Where the reads stand when they stop before `limit` or at it.
+  std::size_t run(std::size_t limit) {
+    for (;;) {
+      passLineFeedPairs(limit);
+      if (at_ + kChunkBytes > limit) return lastChunk(limit);
+      if (const std::size_t stop = passChunk(limit); stop != kNone) return stop;
+    }
+  }
+
+  /// After run: the double quote that opens the field where the walk stopped, or kNone when it
+  /// stopped for another reason.
+  std::size_t openingQuote() const { return openingQuote_; }
+
+ private:
+  static constexpr uint64_t kNotPassed = ~uint64_t{0};
+
+  // Most of a log passes 128 bytes at a time: with a line feed in every 128 bytes no run
+  // between delimiters reaches 255 bytes, and with no double quote that can open a field none
+  // is quoted. Their delimiters are looked at only when needed (lastDelimiter). After a try
+  // that passed nothing, the next tries wait 256 bytes: in a stretch full of double quotes,
+  // chunk by chunk is the faster way.
+  void passLineFeedPairs(std::size_t limit) {
+    if (!delimiterBefore_ || inQuote_ || at_ < pairsFrom_) return;
+    const std::size_t from = at_;
+    while (at_ + 2 * kChunkBytes <= limit && pairPasses(bytes_ + at_)) at_ += 2 * kChunkBytes;
+    if (at_ != from) {
+      pendingPair_ = at_ - 2 * kChunkBytes;
+    } else {
+      pairsFrom_ = at_ + 4 * kChunkBytes;
+    }
+  }
+
+  bool pairPasses(const char* p) const {
+    return lineFeedNoQuote<Simd>(p) || (static_cast<std::size_t>(p - bytes_) >= lookBehindFrom_ &&
+                                        lineFeed<Simd>(p) && noOpeningQuote<Simd>(p));
+  }
+
+  // The chunk at at_, which lies wholly before the limit: passed (kNone), or where the reads
+  // stop in it.
+  std::size_t passChunk(std::size_t limit) {
+    const char* p = bytes_ + at_;
+    const uint64_t delimiters = delimiterMask<Simd>(p);
+    if (inQuote_ || anyOf<Simd, '"'>(p)) {
+      if (const uint64_t outside = quotedChunk(p, delimiters); outside != kNotPassed) {
+        return passed(outside);
+      }
+      if (inQuote_) return stopAtOpenQuote();
+      // Its quotes are not the quoted fields' own: the plain fields up to one that opens a field.
+      if (const std::size_t stop = plainStop(p, kChunkBytes, delimiters, limit, true);
+          stop != kNone) {
+        return stop;
+      }
+    } else if (delimiters == 0 || !delimiterBefore_) {
+      if (const std::size_t stop = plainStop(p, kChunkBytes, delimiters, limit, false);
+          stop != kNone) {
+        return stop;
+      }
+    }
+    return passed(delimiters);
+  }
+
+  // The last chunk, copied, with the byte at the limit (the chunks before lie wholly before
+  // it): what lies behind the limit is of no class. With 64 readable bytes up to the limit the
+  // copy is of fixed size, the 64 bytes that end at the limit in front of 64 fillers, and the
+  // chunk begins inside it.
+  std::size_t lastChunk(std::size_t limit) {
+    if (inQuote_) return stopAtOpenQuote();
+    char window[2 * kChunkBytes];
+    const std::size_t count = limit + 1 - at_;
+    const char* tail;
+    if (limit + 1 - start_ >= kChunkBytes) {
+      __builtin_memcpy(window, bytes_ + limit + 1 - kChunkBytes, kChunkBytes);
+      __builtin_memset(window + kChunkBytes, 'x', kChunkBytes);
+      tail = window + (kChunkBytes - count);
+    } else {
+      __builtin_memcpy(window, bytes_ + at_, count);
+      __builtin_memset(window + count, 'x', kChunkBytes - count);
+      tail = window;
+    }
+    const uint64_t delimiters = delimiterMask<Simd>(tail);
+    const std::size_t stop = plainStop(tail, count, delimiters, limit, anyOf<Simd, '"'>(tail));
+    return stop != kNone ? stop : readPositionBefore(limit, delimiters);
+  }
+
+  // The chunk at at_ (p) as fields some of which are quoted: each double quote either opens a
+  // quoted field (as the field's first byte) or closes the one open. The reads then end behind
+  // the same delimiters outside the quoted fields as if each quoted field were a plain one: the
+  // delimiter step behind a closing quote passes blanks and tabs and then takes a delimiter, or
+  // leaves another byte to begin a field that ends at the next delimiter (a double quote there
+  // is no field's first byte by the masks, so the chunk is not passed; nor is it when that step
+  // runs to the chunk's end, where the next chunk's first byte that is neither would open the
+  // next field). Gives the delimiters outside the quoted fields when the chunk is passed, else
+  // kNotPassed and nothing changes.
+  uint64_t quotedChunk(const char* p, uint64_t delimiters) {
+    const uint64_t quotes = equalMask<Simd>(p, '"');
+    const uint64_t inQuote = Simd::prefixXor(quotes) ^ (inQuote_ ? ~uint64_t{0} : 0);
+    const uint64_t opening = quotes & inQuote;
+    const uint64_t outside = delimiters & ~inQuote;
+    if (outside == kNotPassed) return kNotPassed;
+    // A field that begins at the chunk's first byte only adds first bytes before the first
+    // delimiter, so the bytes before the chunk are looked at only when an opening quote is left.
+    if ((opening & ~firstBytes(p, outside << 1)) != 0 &&
+        (inQuote_ || !opensField(bytes_, start_, at_) ||
+         (opening & ~firstBytes(p, outside << 1 | 1)) != 0)) {
+      return kNotPassed;
+    }
+    const bool openAtEnd = (inQuote >> 63) != 0;
+    if (quotes != 0 && !openAtEnd && onlyBlanksAndTabsBehind(p, highestBit(quotes))) {
+      return kNotPassed;
+    }
+    if (!delimiterBefore_) {
+      const std::size_t first = outside != 0 ? at_ + lowestBit(outside) : at_ + kChunkBytes;
+      if (first - runStart() >= kMaxFieldLength) return kNotPassed;
+    }
+    if (opening != 0) openQuote_ = at_ + highestBit(opening);
+    inQuote_ = openAtEnd;
+    quotedPassed_ = true;
+    return outside;
+  }
+
+  // F of the chunk at p for the starts S (see the top of this file).
+  static uint64_t firstBytes(const char* p, uint64_t starts) {
+    const uint64_t blanks = equalMask<Simd>(p, ' ');
+    return ((blanks + (starts & blanks)) | starts) & ~blanks;
+  }
+
+  // Where the plain fields of the chunk at at_ (`count` bytes at p, `delimiters` its D) stop:
+  // before the delimiter behind a long run, or before a double quote that opens a field (noted
+  // in openingQuote_), as the reads stand there; kNone when they pass the chunk.
+  std::size_t plainStop(const char* p, std::size_t count, uint64_t delimiters, std::size_t limit,
+                        bool quoteInChunk) {
+    std::size_t stop = longRunStop(count, delimiters);
+    if (quoteInChunk && stop != 0) {
+      const uint64_t starts = delimiters << 1 | (opensField(bytes_, start_, at_) ? 1 : 0);
+      const uint64_t quoted = firstBytes(p, starts) & equalMask<Simd>(p, '"');
+      if (quoted != 0 && lowestBit(quoted) < stop) {
+        stop = lowestBit(quoted);
+        openingQuote_ = at_ + stop;
+      }
+    }
+    if (stop >= kChunkBytes) return kNone;
+    return readPositionBefore(at_ + stop < limit ? at_ + stop : limit, delimiters);
+  }
+
+  // The byte of the chunk where a run between delimiters reaches 255 bytes (the delimiter that
+  // ends it, or 0 for a run through the whole chunk), or kChunkBytes. With a delimiter at most
+  // 127 bytes before the chunk no run reaches 255 bytes in it.
+  std::size_t longRunStop(std::size_t count, uint64_t delimiters) {
+    if (delimiterBefore_) return kChunkBytes;
+    const std::size_t from = runStart();
+    if (delimiters == 0) return at_ + count - from >= kMaxFieldLength ? 0 : kChunkBytes;
+    const std::size_t first = at_ + lowestBit(delimiters);
+    return first - from >= kMaxFieldLength ? first - at_ : kChunkBytes;
+  }
+
+  std::size_t passed(uint64_t delimiters) {
+    record(at_, delimiters);
+    delimiterBefore_ = delimiters != 0;
+    at_ += kChunkBytes;
+    return kNone;
+  }
+
+  std::size_t stopAtOpenQuote() {
+    openingQuote_ = openQuote_;
+    return readPositionBefore(openQuote_, 0);
+  }
+
+  void record(std::size_t at, uint64_t delimiters) {
+    if (delimiters == 0) return;
+    lastDelimiters_ = delimiters;
+    lastDelimitersAt_ = at;
+    pendingPair_ = kNone;
+  }
+
+  // The last delimiter outside quoted fields before at_, or kNone.
+  std::size_t lastDelimiter() {
+    if (pendingPair_ != kNone) {
+      const std::size_t pair = pendingPair_;
+      pendingPair_ = kNone;
+      record(pair, delimiterMask<Simd>(bytes_ + pair));
+      record(pair + kChunkBytes, delimiterMask<Simd>(bytes_ + pair + kChunkBytes));
+    }
+    return lastDelimiters_ != 0 ? lastDelimitersAt_ + highestBit(lastDelimiters_) : kNone;
+  }
+
+  // The first byte of the run between delimiters that goes on at at_.
+  std::size_t runStart() {
+    const std::size_t last = lastDelimiter();
+    return last != kNone ? last + 1 : start_;
+  }
+
+  // Where the reads stand behind the last delimiter before `bound` (bound <= limit): right
+  // behind it when the next byte is no delimiter; else behind the run of delimiters before it.
+  // `delimiters` is D of the chunk at at_.
+  std::size_t readPositionBefore(std::size_t bound, uint64_t delimiters) {
+    const uint64_t below = bound > at_ ? delimiters & lowBits(bound - at_) : 0;
+    std::size_t last = below != 0 ? at_ + highestBit(below) : lastDelimiter();
+    if (last == kNone) return start_;
+    if (!isDelimiter(bytes_[last + 1])) return last + 1;
+    // The run of delimiters goes on at the bound (a line end cut by the block's end): back to
+    // the run before it, or to the start when a quoted field may hold a delimiter on the way.
+    if (quotedPassed_) return start_;
+    while (last > start_ && isDelimiter(bytes_[last - 1])) --last;
+    while (last > start_ && !isDelimiter(bytes_[last - 1])) --last;
+    return last;
+  }
+
+  const char* bytes_;
+  std::size_t start_;
+  std::size_t lookBehindFrom_;  // where the two bytes before a chunk tell an opening quote
+  std::size_t at_;
+  std::size_t pairsFrom_;  // where 128 bytes at a time are tried again
+  bool delimiterBefore_ = true;
+  bool inQuote_ = false;
+  bool quotedPassed_ = false;  // a chunk with quoted fields was passed
+  std::size_t openQuote_ = 0;
+  std::size_t openingQuote_ = kNone;
+  uint64_t lastDelimiters_ = 0;  // D & ~I of the last chunk that held one, at lastDelimitersAt_
+  std::size_t lastDelimitersAt_ = 0;
+  std::size_t pendingPair_ = kNone;  // the last 128 bytes passed whole, delimiters not yet read
+};
+
+// The plain fields, and the quoted fields that close inside the limit, from `start`.
+template <class Simd>
+std::size_t passFields(const char* bytes, std::size_t start, std::size_t limit) {
+  bool afterDelimiter = false;
+  for (;;) {
+    FieldPass<Simd> pass(bytes, start, afterDelimiter);
+    const std::size_t stop = pass.run(limit);
+    if (pass.openingQuote() == kNone) return stop;
+    const std::size_t behind = behindQuotedField(bytes, pass.openingQuote(), limit);
+    if (behind == kNoPlace) return stop;
+    start = behind;
+    afterDelimiter = isDelimiter(bytes[start - 1]);
+  }
+}
+
+}  // namespace
+}  // namespace callstats::bytes

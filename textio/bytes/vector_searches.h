@@ -1,0 +1,116 @@
+// The searches of a vector path, written once over its primitives (vector_chunk.h): the marker
+// search, the field-end searches and the bulk pass, gathered in the path's table. Included only
+// by the vector_*.cpp files, each of which instantiates them for its own primitives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "textio/bytes/field_pass_walk.h"
+#include "textio/bytes/vector_chunk.h"
+#include "textio/bytes/vector_path.h"
+
+namespace callstats::bytes {
+namespace {
+
+// True when the m - 2 bytes behind the candidate at `at` are those behind the needle's first
+// byte: four to eight of them as two loads of four bytes that may overlap, others by memcmp.
+inline bool middleMatches(const char* at, const char* needle, std::size_t m) {
+  const std::size_t k = m - 2;
+  if (k >= 4 && k <= 8) {
+    uint32_t a, b, c, d;
+    __builtin_memcpy(&a, at + 1, 4);
+    __builtin_memcpy(&b, needle + 1, 4);
+    __builtin_memcpy(&c, at + k - 3, 4);
+    __builtin_memcpy(&d, needle + k - 3, 4);
+    return a == b && c == d;
+  }
+  return __builtin_memcmp(at + 1, needle + 1, k) == 0;
+}
+
+// The first candidate of `candidates` (bit j: the place i + j) that holds the whole needle, or
+// `none`.
+inline std::size_t firstMatch(const char* hay, std::size_t i, uint64_t candidates,
+                              const char* needle, std::size_t m, std::size_t none) {
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const std::size_t at = i + lowestBit(candidates);
+    if (middleMatches(hay + at, needle, m)) return at;
+  }
+  return none;
+}
+
+// Sixty-four places at a time are filtered by the needle's first and last byte with one test;
+// a candidate is then compared. The places left are filtered a vector at a time, the last few
+// byte by byte.
+template <class Simd>
+std::size_t findText(const char* hay, std::size_t n, const char* needle, std::size_t m) {
+  if (m > n) return n;
+  const std::size_t starts = n - m + 1;  // places where a match can begin
+  const char first = needle[0];
+  const char last = needle[m - 1];
+  std::size_t i = 0;
+  // Two chunks a step while neither holds a candidate: one test and one loop branch for 128
+  // places.
+  for (; i + 2 * kChunkBytes <= starts; i += 2 * kChunkBytes) {
+    const Chunk<Simd> hits =
+        Chunk<Simd>::load(hay + i).equal(first) & Chunk<Simd>::load(hay + i + m - 1).equal(last);
+    const Chunk<Simd> next = Chunk<Simd>::load(hay + i + kChunkBytes).equal(first) &
+                             Chunk<Simd>::load(hay + i + kChunkBytes + m - 1).equal(last);
+    if (!(hits | next).any()) continue;
+    if (const std::size_t at = firstMatch(hay, i, hits.mask(), needle, m, n); at != n) return at;
+    const std::size_t later = firstMatch(hay, i + kChunkBytes, next.mask(), needle, m, n);
+    if (later != n) return later;
+  }
+  for (; i + kChunkBytes <= starts; i += kChunkBytes) {
+    const Chunk<Simd> hits =
+        Chunk<Simd>::load(hay + i).equal(first) & Chunk<Simd>::load(hay + i + m - 1).equal(last);
+    if (!hits.any()) continue;
+    if (const std::size_t at = firstMatch(hay, i, hits.mask(), needle, m, n); at != n) return at;
+  }
+  for (; i + Simd::kWidth <= starts; i += Simd::kWidth) {
+    const uint64_t candidates = Simd::bits(Simd::both(
+        Simd::equal(Simd::load(hay + i), first), Simd::equal(Simd::load(hay + i + m - 1), last)));
+    if (const std::size_t at = firstMatch(hay, i, candidates, needle, m, n); at != n) return at;
+  }
+  for (; i < starts; ++i) {
+    if (hay[i] == first && __builtin_memcmp(hay + i + 1, needle + 1, m - 1) == 0) return i;
+  }
+  return n;
+}
+
+// The flags of the bytes that end a field: the delimiters, and for a numeric field blanks too.
+template <class Simd, bool kNumeric>
+inline typename Simd::Vector fieldEnds(typename Simd::Vector bytes) {
+  if constexpr (kNumeric) return Simd::either(Simd::delimiters(bytes), Simd::equal(bytes, ' '));
+  return Simd::delimiters(bytes);
+}
+
+// The index of the first of the `n` bytes at `p` that ends a field, or `n`: sixty-four bytes at
+// a time, then a vector at a time, the last few byte by byte.
+template <class Simd, bool kNumeric>
+std::size_t fieldEnd(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + kChunkBytes <= n; i += kChunkBytes) {
+    const Chunk<Simd> chunk = Chunk<Simd>::load(p + i);
+    uint64_t ends = chunk.delimiters().mask();
+    if constexpr (kNumeric) ends |= chunk.equal(' ').mask();
+    if (ends != 0) return i + lowestBit(ends);
+  }
+  for (; i + Simd::kWidth <= n; i += Simd::kWidth) {
+    const uint64_t ends = Simd::bits(fieldEnds<Simd, kNumeric>(Simd::load(p + i)));
+    if (ends != 0) return i + lowestBit(ends);
+  }
+  for (; i < n; ++i) {
+    if (isDelimiter(p[i]) || (kNumeric && p[i] == ' ')) return i;
+  }
+  return n;
+}
+
+/// The table of the path whose primitives are `Simd`.
+template <class Simd>
+constexpr VectorKernels kernelsOf() {
+  return {findText<Simd>, fieldEnd<Simd, false>, fieldEnd<Simd, true>, passFields<Simd>};
+}
+
+}  // namespace
+}  // namespace callstats::bytes

@@ -1,0 +1,102 @@
+// The screen on a Windows console without VT processing: the console's cells written directly.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "textio/charset/cp437.h"
+#include "textio/console/console.h"
+#include "textio/console/screen_backend.h"
+#include "textio/terminal/terminal_port.h"
+#include "textio/terminal/terminal_win32.h"
+
+namespace callstats {
+
+/// Shows the console in the cells of a Windows console screen buffer: rows 1 to 25 are the
+/// window's first 25 rows, each cell the PC glyph of its code (codes 1 to 31 and 127 included)
+/// with attribute 7, written with WriteConsoleOutputW whatever the code page.
+///
+/// It behaves as VtScreen does: until the first clear the console is left as found and texts go
+/// to its own cursor as plain bytes (`plainGlyphs`, the console's code page); the first clear
+/// hides the cursor and clears the window. From then on the console's changes are collected and
+/// drawn as frames, only the cells that differ from what the window shows, a scroll of rows 1 to
+/// 24 as a scroll of the buffer's cells (what other programs left there moves with it). Before a
+/// command and at the end the console's cursor is put at the console's cursor; after a command
+/// what it left stays until the program writes those cells again.
+class ConsoleCellScreen : public ScreenBackend, public FrameSource {
+ public:
+  /// `port` is the port over `output`; `plainGlyphs` must outlive the screen.
+  ConsoleCellScreen(TerminalPort& port, ConsoleCalls& calls, OsHandle output, int16_t width,
+                    const GlyphSet& plainGlyphs);
+
+  /// True once the console is taken over.
+  bool tookOver() const { return state_ != State::kPlain; }
+
+  void attach(const Console* console) override { console_ = console; }
+  void detach(const Console* console) override {
+    if (console_ == console) console_ = nullptr;
+  }
+  void cellsWritten(int16_t row, int16_t column, std::string_view chars) override;
+  void lineEnded() override;
+  void scrolled() override;
+  void cleared() override;
+  void beep() override;
+  bool showsCellsOnly() const override { return state_ != State::kPlain; }
+  void poll() override { port_.poll(); }
+  bool takeBreakRequest() override { return port_.takeBreakRequest(); }
+  const volatile std::sig_atomic_t* breakRequestFlag() const override {
+    return port_.requestFlag();
+  }
+  void dropWaitingKeys() override { port_.dropWaitingKeys(); }
+  void beforeCommand(const Console& console) override;
+  void afterCommand() override;
+  void finish(const Console& console) override;
+
+  /// Draws the changes into the console itself; nothing is left for the port to send.
+  std::string_view takeFrame() override;
+  /// Draws the changes and puts the console's cursor at the console's cursor.
+  std::string_view takeRestore() override;
+  void repaint(TerminalSize size) override;
+
+ private:
+  enum class State : uint8_t { kPlain, kOwned, kCommand, kDone };
+  static constexpr uint16_t kUnknown = 0x100;
+
+  std::size_t index(int16_t row, int16_t column) const {
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(column - 1);
+  }
+  /// The window's place in the buffer and how much of the console it shows.
+  void readWindow();
+  /// Blanks every cell of the window; they are all known blanks afterwards.
+  void clearWindow();
+  void hideCursor();
+  void draw();
+  void sendScrolls();
+  void drawRow(int16_t row);
+  /// The column after the run of changes that starts at `from` (a changed, known cell).
+  int16_t runEnd(int16_t row, int16_t from) const;
+  void drawRun(int16_t row, int16_t from, int16_t to);
+  void placeCursor(CursorPosition cursor);
+
+  TerminalPort& port_;
+  ConsoleCalls& calls_;
+  OsHandle output_;
+  int16_t width_;
+  const GlyphSet& plainGlyphs_;
+  const Console* console_ = nullptr;
+  State state_ = State::kPlain;
+  // The window's cells in the buffer.
+  CellRect window_{0, 0, 79, kScreenRows - 1};
+  // The part of the console that the window shows.
+  int16_t visibleRows_ = kScreenRows;
+  int16_t visibleColumns_ = 80;
+  std::unique_ptr<uint16_t[]> target_;
+  std::unique_ptr<uint16_t[]> shown_;
+  std::unique_ptr<wchar_t[]> run_;
+  int pendingScrolls_ = 0;
+  bool dirty_ = false;
+};
+
+}  // namespace callstats

@@ -1,0 +1,149 @@
+// VT/xterm sequences for the console: the take-over, the frames of changes, the hand-overs.
+#include "textio/terminal/vt_screen.h"
+
+#include <cstring>
+#include <string>
+
+#include "textio/charset/cp437.h"
+
+namespace callstats {
+
+namespace {
+
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kWholeScreenRegion = "\x1b[r";  // homes the cursor
+// Attribute reset, cursor hidden, whole screen as the region, the display cleared.
+constexpr std::string_view kClearAll = "\x1b[0m\x1b[?25l\x1b[r\x1b[H\x1b[2J";
+constexpr std::string_view kRegion = "\x1b[1;24r";  // homes the cursor
+// The program's settings without the region (a terminal too short for it).
+constexpr std::string_view kSettings = "\x1b[0m\x1b[?25l";
+constexpr std::string_view kLineEnd = "\r\n";
+
+}  // namespace
+
+VtScreen::VtScreen(TerminalPort& port, int16_t width, const GlyphSet& glyphs)
+    : port_(port), glyphs_(glyphs), frame_(width, glyphs) {}
+
+void VtScreen::prepareRepaint(TerminalSize size) {
+  frame_.setTerminalSize(size.rows, size.columns);
+  frame_.terminalCleared();
+  std::memcpy(repaint_, kClearAll.data(), kClearAll.size());
+  repaintLength_ = kClearAll.size();
+  if (frame_.regionFits()) {
+    std::memcpy(repaint_ + repaintLength_, kRegion.data(), kRegion.size());
+    repaintLength_ += kRegion.size();
+  }
+}
+
+void VtScreen::takeOver() {
+  if (state_ != State::kPlain) return;
+  port_.flush();  // the plain text written so far goes first
+  port_.takeOver();
+  prepareRepaint(port_.size().value_or(TerminalSize{kScreenRows, frame_.width()}));
+  state_ = State::kOwned;
+}
+
+void VtScreen::queueFrame(std::string_view after) {
+  const std::string_view before(repaint_, repaintLength_);
+  repaintLength_ = 0;
+  port_.write(frame_.render(before, after));
+}
+
+void VtScreen::sendChanges() { queueFrame(); }
+
+void VtScreen::cellsWritten(int16_t row, int16_t column, std::string_view chars) {
+  if (state_ == State::kPlain) {
+    std::string text;
+    glyphs_.append(text, chars);
+    port_.write(text);
+    return;
+  }
+  frame_.put(row, column, chars);
+  port_.poll();
+}
+
+void VtScreen::lineEnded() {
+  if (state_ == State::kPlain) port_.write(kLineEnd);
+}
+
+void VtScreen::scrolled() {
+  if (state_ == State::kPlain) return;  // the line end scrolled the terminal itself
+  frame_.scroll();
+  port_.poll();
+}
+
+void VtScreen::cleared() {
+  takeOver();
+  frame_.clear();
+  port_.poll();
+}
+
+void VtScreen::beep() { port_.write("\a"); }
+
+std::size_t VtScreen::giveBackSequence(char* out, CursorPosition cursor) {
+  char* p = out;
+  std::memcpy(p, kWholeScreenRegion.data(), kWholeScreenRegion.size());
+  p += kWholeScreenRegion.size();
+  p += VtFrame::cursorTo(p, cursor.row, cursor.column);
+  std::memcpy(p, kShowCursor.data(), kShowCursor.size());
+  p += kShowCursor.size();
+  return static_cast<std::size_t>(p - out);
+}
+
+void VtScreen::beforeCommand(const Console& console) {
+  console.showHeld();
+  if (state_ == State::kOwned) {
+    char giveBack[32];
+    queueFrame({giveBack, giveBackSequence(giveBack, console.cursor())});
+    state_ = State::kCommand;
+  }
+  port_.flush();
+  port_.handOver();
+}
+
+void VtScreen::afterCommand() {
+  port_.takeBack();
+  if (state_ != State::kCommand) return;
+  state_ = State::kOwned;
+  // What the command left on the screen stays; the program's cells are drawn again only where it
+  // writes them again, and the next cell written positions the cursor. The terminal may have been
+  // resized meanwhile.
+  if (const std::optional<TerminalSize> size = port_.size()) {
+    frame_.setTerminalSize(size->rows, size->columns);
+  }
+  frame_.forget();
+  queueFrame(frame_.regionFits() ? kTakeBack : kSettings);
+}
+
+void VtScreen::finish(const Console& console) {
+  console.showHeld();
+  if (state_ == State::kOwned) {
+    char giveBack[32];
+    queueFrame({giveBack, giveBackSequence(giveBack, console.cursor())});
+  }
+  state_ = State::kDone;
+  port_.flush();
+  port_.release();
+}
+
+std::string_view VtScreen::takeFrame() {
+  if (console_ != nullptr) console_->showHeld();
+  const std::string_view before(repaint_, repaintLength_);
+  repaintLength_ = 0;
+  return frame_.render(before, {});
+}
+
+std::string_view VtScreen::takeRestore() {
+  if (state_ != State::kOwned) return {};
+  if (console_ != nullptr) console_->showHeld();
+  const CursorPosition cursor = console_ != nullptr ? console_->cursor() : CursorPosition{};
+  const std::string_view before(repaint_, repaintLength_);
+  repaintLength_ = 0;
+  return frame_.render(before, {restore_, giveBackSequence(restore_, cursor)});
+}
+
+void VtScreen::repaint(TerminalSize size) {
+  if (state_ == State::kOwned) prepareRepaint(size);
+}
+
+}  // namespace callstats

@@ -1,0 +1,90 @@
+// The screen on a VT/xterm terminal: rows 1 to 25 of the console are rows 1 to 25 of the terminal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "textio/console/console.h"
+#include "textio/console/screen_backend.h"
+#include "textio/terminal/terminal_port.h"
+#include "textio/terminal/vt_frame.h"
+
+namespace callstats {
+
+/// Shows the console on a terminal with the common VT/xterm sequences and the glyphs of the
+/// terminal's character set.
+///
+/// Until the console first clears the screen, the terminal is left as it was found: what the
+/// console writes then (only an error message can be written so early) goes to the terminal's
+/// own cursor as plain text, a line end as CR LF, and the terminal scrolls by itself. The first
+/// clear takes the terminal over: attribute reset, cursor hidden, the whole display cleared (so
+/// a taller or wider terminal shows the console at its top left and nothing else) and rows 1 to
+/// 24 made the scrolling region, so a scroll leaves row 25 alone. From then on the console's
+/// changes are collected and sent as frames (only the cells that differ from what the terminal
+/// shows): when a frame is due, before a command and at the end. A resize or a continue after a
+/// stop repaints the whole screen.
+class VtScreen : public ScreenBackend, public FrameSource {
+ public:
+  /// The program's settings again after a command: attribute reset, cursor hidden, the region
+  /// (which homes the cursor). What the command left on the screen stays.
+  static constexpr std::string_view kTakeBack = "\x1b[0m\x1b[?25l\x1b[1;24r";
+
+  /// Cells are shown as `glyphs` gives them (it must outlive the screen).
+  VtScreen(TerminalPort& port, int16_t width, const GlyphSet& glyphs = GlyphSet::utf8());
+
+  /// Takes the terminal over now (the first clear does it otherwise).
+  void takeOver();
+  /// True once the terminal is taken over.
+  bool tookOver() const { return state_ != State::kPlain; }
+  /// Sends the changes collected so far now (a due frame does this during a run).
+  void sendChanges();
+
+  void attach(const Console* console) override { console_ = console; }
+  void detach(const Console* console) override {
+    if (console_ == console) console_ = nullptr;
+  }
+  void cellsWritten(int16_t row, int16_t column, std::string_view chars) override;
+  void lineEnded() override;
+  void scrolled() override;
+  void cleared() override;
+  void beep() override;
+  /// Before the take-over the console's texts go to the terminal's cursor one after the other.
+  bool showsCellsOnly() const override { return state_ != State::kPlain; }
+  void poll() override { port_.poll(); }
+  bool takeBreakRequest() override { return port_.takeBreakRequest(); }
+  const volatile std::sig_atomic_t* breakRequestFlag() const override {
+    return port_.requestFlag();
+  }
+  void dropWaitingKeys() override { port_.dropWaitingKeys(); }
+  void beforeCommand(const Console& console) override;
+  void afterCommand() override;
+  void finish(const Console& console) override;
+
+  std::string_view takeFrame() override;
+  std::string_view takeRestore() override;
+  void repaint(TerminalSize size) override;
+
+ private:
+  enum class State : uint8_t { kPlain, kOwned, kCommand, kDone };
+
+  /// Renders the changes between the pending repaint bytes and `before`, and `after`, and queues
+  /// them.
+  void queueFrame(std::string_view after = {});
+  /// Region reset, cursor shown at `cursor`, into `out` (room for 32 bytes).
+  static std::size_t giveBackSequence(char* out, CursorPosition cursor);
+  /// Prepares a full repaint for a terminal of `size`: the bytes that clear it and set the
+  /// program's settings go first in the next frame.
+  void prepareRepaint(TerminalSize size);
+
+  TerminalPort& port_;
+  const GlyphSet& glyphs_;
+  VtFrame frame_;
+  const Console* console_ = nullptr;
+  State state_ = State::kPlain;
+  char repaint_[48] = {};
+  std::size_t repaintLength_ = 0;
+  char restore_[32] = {};
+};
+
+}  // namespace callstats
