@@ -1,4 +1,4 @@
-// The usage text of callstats.
+// The --help text of callstats.
 #pragma once
 
 #include <string_view>
@@ -6,7 +6,7 @@
 namespace callstats {
 
 /// What callstats --help and callstats -h show.
-inline constexpr std::string_view kUsage =
+inline constexpr std::string_view kHelpText =
     "Usage: callstats [-C DIR | --board DIR] [--check] [--ansi FILE] [--ascii FILE]\n"
     "                 [--utf8 FILE] [--json FILE] [--svg FILE] [--log FILE]... [--no-local]\n"
     "                 [--days N] [--day-chart FILE] [--day-ansi FILE] [--day-ascii FILE]\n"

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   if (decision.action != callstats::ArgumentAction::kRun &&
       decision.action != callstats::ArgumentAction::kCheck) {
     return callstats::showArgumentAnswer(
-        callstats::answerArguments(decision, "callstats", callstats::kUsage), stdout, stderr);
+        callstats::answerArguments(decision, "callstats", callstats::kHelpText), stdout, stderr);
   }
 
   // -C DIR: everything from here on happens in DIR, as if the program had been started there.

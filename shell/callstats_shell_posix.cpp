@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   const callstats::ArgumentDecision decision = callstats::decideShellArguments(arguments);
   if (decision.action != callstats::ArgumentAction::kRun) {
     return callstats::showArgumentAnswer(
-        callstats::answerArguments(decision, "callstats-shell", callstats::kShellUsage), stdout,
+        callstats::answerArguments(decision, "callstats-shell", callstats::kShellHelpText), stdout,
         stderr);
   }
 

@@ -9,8 +9,8 @@
 
 namespace callstats {
 
-/// The usage text of callstats-shell (for --help and -h).
-inline constexpr std::string_view kShellUsage =
+/// The --help text of callstats-shell (for --help and -h).
+inline constexpr std::string_view kShellHelpText =
     "Usage: callstats-shell /C command\n"
     "       callstats-shell\n"
     "       callstats-shell --help | -h | --version\n"

@@ -23,8 +23,8 @@ TEST(ShellArgumentsTest, TheSlashCFormAndStandardInputModeRunWhateverFollows) {
       {{"/C", "--help"}, ArgumentAction::kRun, ""},
       {{"/C", "--version"}, ArgumentAction::kRun, ""},
       {{"/C", "-h", "x"}, ArgumentAction::kRun, ""},
-      {{"--help"}, ArgumentAction::kShowUsage, ""},
-      {{"-h"}, ArgumentAction::kShowUsage, ""},
+      {{"--help"}, ArgumentAction::kShowHelp, ""},
+      {{"-h"}, ArgumentAction::kShowHelp, ""},
       {{"--version"}, ArgumentAction::kShowVersion, ""},
       // Not the /C form: refused, with a pointer at --help.
       {{"/K", "CLS"}, ArgumentAction::kRefuse, "/K"},

@@ -50,7 +50,7 @@ ArgumentDecision decideArguments(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return {};
   const std::string& first = arguments.front();
   ArgumentAction action = ArgumentAction::kRefuse;
-  if (first == "--help" || first == "-h") action = ArgumentAction::kShowUsage;
+  if (first == "--help" || first == "-h") action = ArgumentAction::kShowHelp;
   if (first == "--version") action = ArgumentAction::kShowVersion;
   if (action == ArgumentAction::kRefuse) return {action, first};
   if (arguments.size() > 1) return {ArgumentAction::kRefuse, arguments[1]};
@@ -84,7 +84,7 @@ struct OptionRow {
 };
 
 bool showUsage(ArgumentDecision& decision, const std::string&) {
-  decision.action = ArgumentAction::kShowUsage;
+  decision.action = ArgumentAction::kShowHelp;
   return true;
 }
 bool showVersion(ArgumentDecision& decision, const std::string&) {
@@ -279,7 +279,7 @@ ArgumentAnswer answerArguments(const ArgumentDecision& decision, std::string_vie
                                std::string_view usage) {
   ArgumentAnswer answer;
   switch (decision.action) {
-    case ArgumentAction::kShowUsage:
+    case ArgumentAction::kShowHelp:
       answer.out = usage;
       break;
     case ArgumentAction::kShowVersion:

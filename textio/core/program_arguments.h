@@ -19,7 +19,7 @@ inline constexpr int kExitArgumentRefused = 2;
 /// What a program does with its command line.
 enum class ArgumentAction {
   kRun,          // the program's own work
-  kShowUsage,    // --help or -h
+  kShowHelp,    // --help or -h
   kShowVersion,  // --version
   kRefuse,       // anything else
   kCheck,        // callstats --check: the board's files looked at, nothing written or run

@@ -20,8 +20,8 @@ TEST(ProgramArgumentsTest, OnlyTheExactOptionsAloneAreUnderstood) {
   };
   const Case cases[] = {
       {{}, ArgumentAction::kRun, ""},
-      {{"--help"}, ArgumentAction::kShowUsage, ""},
-      {{"-h"}, ArgumentAction::kShowUsage, ""},
+      {{"--help"}, ArgumentAction::kShowHelp, ""},
+      {{"-h"}, ArgumentAction::kShowHelp, ""},
       {{"--version"}, ArgumentAction::kShowVersion, ""},
       // Near misses are refused, not guessed at.
       {{"--HELP"}, ArgumentAction::kRefuse, "--HELP"},
@@ -67,7 +67,7 @@ TEST(ProgramArgumentsTest, CallstatsTakesABoardFolderAndTheCheckInAnyOrder) {
       {{"--check", "-C", "/srv/bbs"}, ArgumentAction::kCheck, "/srv/bbs", ""},
       {{"-C", "/srv/bbs", "--check"}, ArgumentAction::kCheck, "/srv/bbs", ""},
       // The standard options keep their rules: alone, or refused.
-      {{"--help"}, ArgumentAction::kShowUsage, "", ""},
+      {{"--help"}, ArgumentAction::kShowHelp, "", ""},
       {{"--version"}, ArgumentAction::kShowVersion, "", ""},
       {{"--version", "-C", "x"}, ArgumentAction::kRefuse, "", "-C", Refusal::kNotTogether},
       {{"-C", "x", "--help"}, ArgumentAction::kRefuse, "", "--help", Refusal::kNotTogether},
@@ -270,7 +270,7 @@ TEST(ProgramArgumentsTest, ArgumentsOfMainLeaveOutTheProgramName) {
 
 TEST(ProgramArgumentsTest, UsageAndVersionGoToStandardOutputWithStatus0) {
   const ArgumentAnswer usage =
-      answerArguments({ArgumentAction::kShowUsage, {}}, "callstats", "Usage: text\n");
+      answerArguments({ArgumentAction::kShowHelp, {}}, "callstats", "Usage: text\n");
   EXPECT_EQ(usage.out, "Usage: text\n");
   EXPECT_EQ(usage.err, "");
   EXPECT_EQ(usage.status, 0);
