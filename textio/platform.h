@@ -7,7 +7,7 @@
 #include "textio/files/file_probe_win32.h"
 #include "textio/files/file_system_win32.h"
 #include "textio/process/process_win32.h"
-#include "textio/terminal/terminal_win32.h"
+#include "textio/terminal/windows_screen_win32.h"
 #else
 #include "textio/files/file_probe_posix.h"
 #include "textio/files/file_system_posix.h"

@@ -8,8 +8,8 @@
 #include "textio/charset/cp437.h"
 #include "textio/console/console.h"
 #include "textio/console/screen_backend.h"
+#include "textio/terminal/console_calls_win32.h"
 #include "textio/terminal/terminal_port.h"
-#include "textio/terminal/terminal_win32.h"
 
 namespace callstats {
 

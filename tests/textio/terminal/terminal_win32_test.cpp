@@ -18,6 +18,7 @@
 #include "textio/console/console.h"
 #include "textio/core/locations.h"
 #include "textio/terminal/vt_screen.h"
+#include "textio/terminal/windows_screen_win32.h"
 
 namespace callstats {
 namespace {
