@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/core/program_arguments.h"
+#include "run/run_arguments.h"
 #include "textio/files/file_probe.h"
 #include "textio/files/file_system.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "run/installed_files.h"
+#include "run/run_arguments.h"
 #include "run/run_config.h"
-#include "textio/core/program_arguments.h"
 #include "textio/core/run_time_error.h"
 
 namespace callstats {

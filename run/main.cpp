@@ -16,8 +16,8 @@
 #include "run/installed_files.h"
 #include "run/output_clash.h"
 #include "run/program.h"
+#include "run/run_arguments.h"
 #include "run/standard_error.h"
-#include "textio/core/program_arguments.h"
 #include "textio/platform.h"
 
 int main(int argc, char** argv) {
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
 #endif
   // The command line is decided before the terminal or any file is touched: --help, --version
   // and a refused argument read, write and show nothing but their answer.
-  const callstats::ArgumentDecision decision =
+  const callstats::RunArgumentDecision decision =
       callstats::decideRunArguments(callstats::commandLineArguments(argc, argv));
   if (decision.action != callstats::ArgumentAction::kRun &&
       decision.action != callstats::ArgumentAction::kCheck) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "run/run_arguments.h"
 #include "run/run_config.h"
-#include "textio/core/program_arguments.h"
 #include "textio/files/file_probe.h"
 #include "textio/files/file_system.h"
 

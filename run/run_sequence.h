@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "run/run_arguments.h"
 #include "run/run_config.h"
 #include "textio/console/console.h"
-#include "textio/core/program_arguments.h"
 #include "textio/files/file_table.h"
 #include "textio/process/command_shell.h"
 

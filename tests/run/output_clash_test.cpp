@@ -100,7 +100,8 @@ TEST_F(OutputClashTest, AnOutputThatIsAFileOfTheRunIsNamedWithIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option + " " + c.file);
-    const ArgumentDecision decision = decideRunArguments({"--log", "NODE2.LOG", c.option, c.file});
+    const RunArgumentDecision decision =
+        decideRunArguments({"--log", "NODE2.LOG", c.option, c.file});
     ASSERT_EQ(decision.action, ArgumentAction::kRun);
     EXPECT_EQ(clashes(decision.options), c.clashes);
   }
