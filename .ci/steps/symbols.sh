@@ -14,9 +14,9 @@ if [ "$(uname -m)" != x86_64 ]; then
   exit 0
 fi
 for preset in release asan; do
-  ci_build "$preset" callstats_textio_files
+  ci_build "$preset" callstats_textio_bytes
   for path in avx2 avx512; do
-    object=build-$preset/textio/files/CMakeFiles/callstats_textio_files.dir/vector_$path.cpp.o
+    object=build-$preset/textio/bytes/CMakeFiles/callstats_textio_bytes.dir/vector_$path.cpp.o
     test -f "$object" || { echo "$object: missing" >&2; exit 1; }
     weak=$(nm -P --defined-only "$object" | awk '$2 ~ /^[VvWwu]$/ {print $1}')
     if [ -n "$weak" ]; then

@@ -96,7 +96,7 @@ echo "== The AVX2 and AVX-512BW objects: no code shared with the others, no alig
 # vector_avx2.cpp (or for AVX-512BW in vector_avx512.cpp) and kept by the linker for every
 # caller: in a COFF object that code would stand in a COMDAT section of its own (.text$<name>).
 for path in avx2 avx512; do
-  object=build-windows/textio/files/CMakeFiles/callstats_textio_files.dir/vector_$path.cpp.obj
+  object=build-windows/textio/bytes/CMakeFiles/callstats_textio_bytes.dir/vector_$path.cpp.obj
   test -f "$object" || { echo "$object: missing" >&2; exit 1; }
   shared=$(x86_64-w64-mingw32-objdump -h "$object" | awk '$2 ~ /^\.text\$/ {print $2}')
   if [ -n "$shared" ]; then

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+#include "textio/charset/charset_win32.h"
+
 namespace callstats {
 
 namespace {
