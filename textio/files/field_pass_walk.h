@@ -22,13 +22,17 @@
 //                     than 255 bytes;
 //   inQuote_          a quoted field opened before at_ is open, its opening quote at openQuote_;
 //   lastDelimiter()   the last delimiter outside quoted fields before at_.
-// Where the reads stop inside a chunk (a long run, a double quote that opens a field, a quoted
-// field that stays open), they stand behind the last delimiter before the stop.
+// Where the walk stops inside a chunk (a long run, a double quote that opens a field, a quoted
+// field that stays open), the reads stand behind the last delimiter before the stop, and
+// passFields reads that field by the field rules (behindField) and walks on behind it. Where a
+// run of delimiters reaches the limit, its steps are made one by one, so that the walk gives the
+// last place up to the limit (a run of commas is no field at a time).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "textio/files/delimiter_step.h"
 #include "textio/files/field_length.h"
 #include "textio/files/field_pass.h"
 #include "textio/files/vector_chunk.h"
@@ -119,9 +123,16 @@ class FieldPass {
     }
   }
 
-  /// After run: the double quote that opens the field where the walk stopped, or kNone when it
-  /// stopped for another reason.
-  std::size_t openingQuote() const { return openingQuote_; }
+  /// After run: true when the walk stopped before a field the chunk masks cannot pass (a long
+  /// run, a double quote that opens a field, a quoted field still open), which may end before
+  /// the limit all the same.
+  bool stoppedEarly() const { return stoppedEarly_; }
+
+  /// After run: the first delimiter of a run of delimiters that reaches the limit, when the
+  /// step of that delimiter is not decided before the limit and the field that ends there may
+  /// be a quoted one that holds delimiters (the walk then gave `start`); else kNone. The reads
+  /// stand at that field, which a walk up to the byte before the delimiter finds.
+  std::size_t undecidedRun() const { return undecidedRun_; }
 
  private:
   static constexpr uint64_t kNotPassed = ~uint64_t{0};
@@ -191,7 +202,16 @@ class FieldPass {
     }
     const uint64_t delimiters = delimiterMask<Simd>(tail);
     const std::size_t stop = plainStop(tail, count, delimiters, limit, anyOf<Simd, '"'>(tail));
-    return stop != kNone ? stop : readPositionBefore(limit, delimiters);
+    if (stop != kNone) return stop;
+    const std::size_t at = readPositionBefore(limit, delimiters);
+    // A quoted field of a chunk passed before may open the last field and close before the limit.
+    if (quotedPassed_ && opensQuotedField(at, limit)) stoppedEarly_ = true;
+    return at;
+  }
+
+  bool opensQuotedField(std::size_t at, std::size_t limit) const {
+    while (at < limit && bytes_[at] == ' ') ++at;
+    return at < limit && bytes_[at] == '"';
   }
 
   // The chunk at at_ (p) as fields some of which are quoted: each double quote either opens a
@@ -237,20 +257,18 @@ class FieldPass {
   }
 
   // Where the plain fields of the chunk at at_ (`count` bytes at p, `delimiters` its D) stop:
-  // before the delimiter behind a long run, or before a double quote that opens a field (noted
-  // in openingQuote_), as the reads stand there; kNone when they pass the chunk.
+  // before the delimiter behind a long run, or before a double quote that opens a field, as the
+  // reads stand there; kNone when they pass the chunk.
   std::size_t plainStop(const char* p, std::size_t count, uint64_t delimiters, std::size_t limit,
                         bool quoteInChunk) {
     std::size_t stop = longRunStop(count, delimiters);
     if (quoteInChunk && stop != 0) {
       const uint64_t starts = delimiters << 1 | (opensField(bytes_, start_, at_) ? 1 : 0);
       const uint64_t quoted = firstBytes(p, starts) & equalMask<Simd>(p, '"');
-      if (quoted != 0 && lowestBit(quoted) < stop) {
-        stop = lowestBit(quoted);
-        openingQuote_ = at_ + stop;
-      }
+      if (quoted != 0 && lowestBit(quoted) < stop) stop = lowestBit(quoted);
     }
     if (stop >= kChunkBytes) return kNone;
+    stoppedEarly_ = true;
     return readPositionBefore(at_ + stop < limit ? at_ + stop : limit, delimiters);
   }
 
@@ -273,7 +291,7 @@ class FieldPass {
   }
 
   std::size_t stopAtOpenQuote() {
-    openingQuote_ = openQuote_;
+    stoppedEarly_ = true;
     return readPositionBefore(openQuote_, 0);
   }
 
@@ -309,12 +327,46 @@ class FieldPass {
     std::size_t last = below != 0 ? at_ + highestBit(below) : lastDelimiter();
     if (last == kNone) return start_;
     if (!isDelimiter(bytes_[last + 1])) return last + 1;
-    // The run of delimiters goes on at the bound (a line end cut by the block's end): back to
-    // the run before it, or to the start when a quoted field may hold a delimiter on the way.
-    if (quotedPassed_) return start_;
-    while (last > start_ && isDelimiter(bytes_[last - 1])) --last;
-    while (last > start_ && !isDelimiter(bytes_[last - 1])) --last;
-    return last;
+    return inRunAtBound(last, bound);
+  }
+
+  // The run of delimiters through `last` goes on at the bound (last + 1 == bound, the limit: a
+  // line end cut by the block's end, or a long run of delimiters). It holds no double quote, so
+  // all of it lies outside quoted fields; its first delimiter ends a field (or the read at the
+  // start), and the steps from there are made one by one up to the bound.
+  std::size_t inRunAtBound(std::size_t last, std::size_t bound) {
+    std::size_t first = last;
+    while (first > start_ && isDelimiter(bytes_[first - 1])) --first;
+    if (const std::size_t at = lastStepInRun(first, bound); at != kNone) return at;
+    return first == start_ ? start_ : fieldEndingAt(first);
+  }
+
+  // The last place up to the bound where a step in the run that begins at `first` leaves the
+  // reads (each place holds a delimiter, the end of an empty field), or kNone when the step of
+  // `first` is not decided by the bytes up to the bound.
+  std::size_t lastStepInRun(std::size_t first, std::size_t bound) const {
+    std::size_t at = kNone;
+    for (std::size_t ended = first;;) {
+      const char* p = bytes_ + ended + 1;
+      DelimiterStep step(bytes_[ended]);
+      if (!step.over(p, bytes_ + bound + 1) || p > bytes_ + bound) return at;
+      at = ended = static_cast<std::size_t>(p - bytes_);
+    }
+  }
+
+  // Where the read of the field that ends at the delimiter `first` begins: behind the delimiter
+  // before it. Passed quoted fields may hold delimiters; when a double quote lies on the way, a
+  // walk up to the byte before `first` finds it (undecidedRun).
+  std::size_t fieldEndingAt(std::size_t first) {
+    std::size_t at = first;
+    while (at > start_ && !isDelimiter(bytes_[at - 1])) {
+      if (quotedPassed_ && bytes_[at - 1] == '"') {
+        undecidedRun_ = first;
+        return start_;
+      }
+      --at;
+    }
+    return at;
   }
 
   const char* bytes_;
@@ -326,24 +378,39 @@ class FieldPass {
   bool inQuote_ = false;
   bool quotedPassed_ = false;  // a chunk with quoted fields was passed
   std::size_t openQuote_ = 0;
-  std::size_t openingQuote_ = kNone;
+  bool stoppedEarly_ = false;
+  std::size_t undecidedRun_ = kNone;
   uint64_t lastDelimiters_ = 0;  // D & ~I of the last chunk that held one, at lastDelimitersAt_
   std::size_t lastDelimitersAt_ = 0;
   std::size_t pendingPair_ = kNone;  // the last 128 bytes passed whole, delimiters not yet read
 };
 
-// The plain fields, and the quoted fields that close inside the limit, from `start`.
+// One walk from `start`; a walk up to the byte before a run of delimiters whose field the
+// first one cannot place (FieldPass::undecidedRun). True when the walk stopped early, or gave a
+// place that may lie before a field it did not look at.
+template <class Simd>
+bool walkFields(const char* bytes, std::size_t start, std::size_t limit, bool afterDelimiter,
+                std::size_t& stop) {
+  FieldPass<Simd> pass(bytes, start, afterDelimiter);
+  stop = pass.run(limit);
+  if (pass.undecidedRun() == kNone) return pass.stoppedEarly();
+  const std::size_t before = pass.undecidedRun() - 1;
+  if (before > start) stop = FieldPass<Simd>(bytes, start, afterDelimiter).run(before);
+  return true;
+}
+
+// The fields from `start` to the first one the bytes before the limit do not decide: the chunk
+// walk, and where it stops, one field by the field rules before the walk goes on.
 template <class Simd>
 std::size_t passFields(const char* bytes, std::size_t start, std::size_t limit) {
-  bool afterDelimiter = false;
+  bool afterDelimiter = false;  // the bytes before the first start are not looked at
   for (;;) {
-    FieldPass<Simd> pass(bytes, start, afterDelimiter);
-    const std::size_t stop = pass.run(limit);
-    if (pass.openingQuote() == kNone) return stop;
-    const std::size_t behind = behindQuotedField(bytes, pass.openingQuote(), limit);
-    if (behind == kNoPlace) return stop;
+    std::size_t stop;
+    if (!walkFields<Simd>(bytes, start, limit, afterDelimiter, stop)) return stop;
+    const std::size_t behind = behindField(bytes, stop, limit);
+    if (behind == kNoPlace || behind >= limit) return behind == kNoPlace ? stop : behind;
     start = behind;
-    afterDelimiter = isDelimiter(bytes[start - 1]);
+    afterDelimiter = start >= 2 && isDelimiter(bytes[start - 1]);
   }
 }
 
