@@ -10,11 +10,12 @@ namespace callstats::bytes {
 
 namespace {
 
-// Where the reads stand behind the delimiter step that the field's last character at `ended`
-// begins, when bytes[..limit] decide it and it ends at the limit or before; else kNoPlace.
-std::size_t behindStep(const char* bytes, std::size_t ended, std::size_t limit) {
-  const char* p = bytes + ended + 1;
-  DelimiterStep step(bytes[ended]);
+// Where the reads stand behind the delimiter step that `ended`, the character at `at` that ended
+// the field, begins, when bytes[..limit] decide it and it ends at the limit or before; else
+// kNoPlace.
+inline std::size_t behindStep(const char* bytes, char ended, std::size_t at, std::size_t limit) {
+  const char* p = bytes + at + 1;
+  DelimiterStep step(ended);
   if (!step.over(p, bytes + limit + 1) || p > bytes + limit) return kNoPlace;
   return static_cast<std::size_t>(p - bytes);
 }
@@ -23,7 +24,9 @@ std::size_t behindStep(const char* bytes, std::size_t ended, std::size_t limit) 
 // before the limit's byte; else kNoPlace.
 std::size_t behindCut(std::size_t cut, std::size_t limit) { return cut < limit ? cut : kNoPlace; }
 
-std::size_t behindQuoted(const char* bytes, std::size_t quote, std::size_t limit) {
+}  // namespace
+
+std::size_t behindQuotedField(const char* bytes, std::size_t quote, std::size_t limit) {
   if (quote + 1 >= limit) return kNoPlace;
   const std::size_t room = limit - (quote + 1);
   const std::size_t n = room < kMaxFieldLength ? room : kMaxFieldLength;
@@ -31,21 +34,19 @@ std::size_t behindQuoted(const char* bytes, std::size_t quote, std::size_t limit
   if (closing == nullptr) {
     return n == kMaxFieldLength ? behindCut(quote + 1 + kMaxFieldLength, limit) : kNoPlace;
   }
-  return behindStep(bytes, static_cast<std::size_t>(static_cast<const char*>(closing) - bytes),
+  return behindStep(bytes, '"', static_cast<std::size_t>(static_cast<const char*>(closing) - bytes),
                     limit);
 }
-
-}  // namespace
 
 std::size_t behindField(const char* bytes, std::size_t at, std::size_t limit) {
   const std::size_t first =
       static_cast<std::size_t>(firstNonBlank(bytes + at, bytes + limit) - bytes);
   if (first >= limit) return kNoPlace;
-  if (bytes[first] == '"') return behindQuoted(bytes, first, limit);
+  if (bytes[first] == '"') return behindQuotedField(bytes, first, limit);
   const std::size_t room = limit - first;
   const std::size_t n = room < kMaxFieldLength ? room : kMaxFieldLength;
   const std::size_t length = textFieldEnd(bytes + first, n);
-  if (length < n) return behindStep(bytes, first + length, limit);
+  if (length < n) return behindStep(bytes, bytes[first + length], first + length, limit);
   return n == kMaxFieldLength ? behindCut(first + kMaxFieldLength, limit) : kNoPlace;
 }
 

@@ -37,4 +37,7 @@ inline constexpr std::size_t kNoPlace = ~std::size_t{0};
 /// bulk walk stops at, the same on every path (field_pass.cpp).
 std::size_t behindField(const char* bytes, std::size_t at, std::size_t limit);
 
+/// As behindField for the field that opens with the double quote at `quote`.
+std::size_t behindQuotedField(const char* bytes, std::size_t quote, std::size_t limit);
+
 }  // namespace callstats::bytes

@@ -41,6 +41,10 @@ namespace callstats::bytes {
 namespace {
 
 constexpr std::size_t kNone = ~std::size_t{0};
+// What a walk leaves to its caller besides a double quote (see FieldPass::leftOver).
+constexpr std::size_t kLongRun = kNone - 1;
+constexpr std::size_t kRunAtBound = kNone - 2;
+constexpr std::size_t kRunAtBoundQuoted = kNone - 3;  // behind a chunk of quoted fields
 
 inline uint64_t lowBits(std::size_t count) {
   return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
@@ -123,16 +127,13 @@ class FieldPass {
     }
   }
 
-  /// After run: true when the walk stopped before a field the chunk masks cannot pass (a long
-  /// run, a double quote that opens a field, a quoted field still open), which may end before
-  /// the limit all the same.
-  bool stoppedEarly() const { return stoppedEarly_; }
-
-  /// After run: the first delimiter of a run of delimiters that reaches the limit, when the
-  /// step of that delimiter is not decided before the limit and the field that ends there may
-  /// be a quoted one that holds delimiters (the walk then gave `start`); else kNone. The reads
-  /// stand at that field, which a walk up to the byte before the delimiter finds.
-  std::size_t undecidedRun() const { return undecidedRun_; }
+  /// After run: kNone when the walk reached the limit and gave the last place; else what it
+  /// left to its caller: the double quote that opens the field where it stopped, kLongRun, or
+  /// kRunAtBound or kRunAtBoundQuoted when the run of delimiters through the last delimiter
+  /// before the limit goes on at the limit: the walk then gave that delimiter, and
+  /// placeInRunAtBound finds where the reads stand. (One value, so that the walk's state stays
+  /// in registers.)
+  std::size_t leftOver() const { return leftOver_; }
 
  private:
   static constexpr uint64_t kNotPassed = ~uint64_t{0};
@@ -205,13 +206,14 @@ class FieldPass {
     if (stop != kNone) return stop;
     const std::size_t at = readPositionBefore(limit, delimiters);
     // A quoted field of a chunk passed before may open the last field and close before the limit.
-    if (quotedPassed_ && opensQuotedField(at, limit)) stoppedEarly_ = true;
+    if (quotedPassed_ && leftOver_ == kNone) leftOver_ = quoteOpening(at, limit);
     return at;
   }
 
-  bool opensQuotedField(std::size_t at, std::size_t limit) const {
+  // The double quote that opens the field read at `at`, before the limit, or kNone.
+  std::size_t quoteOpening(std::size_t at, std::size_t limit) const {
     while (at < limit && bytes_[at] == ' ') ++at;
-    return at < limit && bytes_[at] == '"';
+    return at < limit && bytes_[at] == '"' ? at : kNone;
   }
 
   // The chunk at at_ (p) as fields some of which are quoted: each double quote either opens a
@@ -265,10 +267,13 @@ class FieldPass {
     if (quoteInChunk && stop != 0) {
       const uint64_t starts = delimiters << 1 | (opensField(bytes_, start_, at_) ? 1 : 0);
       const uint64_t quoted = firstBytes(p, starts) & equalMask<Simd>(p, '"');
-      if (quoted != 0 && lowestBit(quoted) < stop) stop = lowestBit(quoted);
+      if (quoted != 0 && lowestBit(quoted) < stop) {
+        stop = lowestBit(quoted);
+        leftOver_ = at_ + stop;
+      }
     }
     if (stop >= kChunkBytes) return kNone;
-    stoppedEarly_ = true;
+    if (leftOver_ == kNone) leftOver_ = kLongRun;
     return readPositionBefore(at_ + stop < limit ? at_ + stop : limit, delimiters);
   }
 
@@ -291,7 +296,7 @@ class FieldPass {
   }
 
   std::size_t stopAtOpenQuote() {
-    stoppedEarly_ = true;
+    leftOver_ = openQuote_;
     return readPositionBefore(openQuote_, 0);
   }
 
@@ -320,53 +325,16 @@ class FieldPass {
   }
 
   // Where the reads stand behind the last delimiter before `bound` (bound <= limit): right
-  // behind it when the next byte is no delimiter; else behind the run of delimiters before it.
-  // `delimiters` is D of the chunk at at_.
+  // behind it when the next byte is no delimiter. Else the run of delimiters goes on at the bound
+  // (a line end cut by the block's end, or a long run of delimiters): that delimiter, and the
+  // run is left to the caller (kRunAtBound). `delimiters` is D of the chunk at at_.
   std::size_t readPositionBefore(std::size_t bound, uint64_t delimiters) {
     const uint64_t below = bound > at_ ? delimiters & lowBits(bound - at_) : 0;
     std::size_t last = below != 0 ? at_ + highestBit(below) : lastDelimiter();
     if (last == kNone) return start_;
     if (!isDelimiter(bytes_[last + 1])) return last + 1;
-    return inRunAtBound(last, bound);
-  }
-
-  // The run of delimiters through `last` goes on at the bound (last + 1 == bound, the limit: a
-  // line end cut by the block's end, or a long run of delimiters). It holds no double quote, so
-  // all of it lies outside quoted fields; its first delimiter ends a field (or the read at the
-  // start), and the steps from there are made one by one up to the bound.
-  std::size_t inRunAtBound(std::size_t last, std::size_t bound) {
-    std::size_t first = last;
-    while (first > start_ && isDelimiter(bytes_[first - 1])) --first;
-    if (const std::size_t at = lastStepInRun(first, bound); at != kNone) return at;
-    return first == start_ ? start_ : fieldEndingAt(first);
-  }
-
-  // The last place up to the bound where a step in the run that begins at `first` leaves the
-  // reads (each place holds a delimiter, the end of an empty field), or kNone when the step of
-  // `first` is not decided by the bytes up to the bound.
-  std::size_t lastStepInRun(std::size_t first, std::size_t bound) const {
-    std::size_t at = kNone;
-    for (std::size_t ended = first;;) {
-      const char* p = bytes_ + ended + 1;
-      DelimiterStep step(bytes_[ended]);
-      if (!step.over(p, bytes_ + bound + 1) || p > bytes_ + bound) return at;
-      at = ended = static_cast<std::size_t>(p - bytes_);
-    }
-  }
-
-  // Where the read of the field that ends at the delimiter `first` begins: behind the delimiter
-  // before it. Passed quoted fields may hold delimiters; when a double quote lies on the way, a
-  // walk up to the byte before `first` finds it (undecidedRun).
-  std::size_t fieldEndingAt(std::size_t first) {
-    std::size_t at = first;
-    while (at > start_ && !isDelimiter(bytes_[at - 1])) {
-      if (quotedPassed_ && bytes_[at - 1] == '"') {
-        undecidedRun_ = first;
-        return start_;
-      }
-      --at;
-    }
-    return at;
+    leftOver_ = quotedPassed_ ? kRunAtBoundQuoted : kRunAtBound;
+    return last;
   }
 
   const char* bytes_;
@@ -378,38 +346,86 @@ class FieldPass {
   bool inQuote_ = false;
   bool quotedPassed_ = false;  // a chunk with quoted fields was passed
   std::size_t openQuote_ = 0;
-  bool stoppedEarly_ = false;
-  std::size_t undecidedRun_ = kNone;
+  std::size_t leftOver_ = kNone;
   uint64_t lastDelimiters_ = 0;  // D & ~I of the last chunk that held one, at lastDelimitersAt_
   std::size_t lastDelimitersAt_ = 0;
   std::size_t pendingPair_ = kNone;  // the last 128 bytes passed whole, delimiters not yet read
 };
 
-// One walk from `start`; a walk up to the byte before a run of delimiters whose field the
-// first one cannot place (FieldPass::undecidedRun). True when the walk stopped early, or gave a
-// place that may lie before a field it did not look at.
-template <class Simd>
-bool walkFields(const char* bytes, std::size_t start, std::size_t limit, bool afterDelimiter,
-                std::size_t& stop) {
-  FieldPass<Simd> pass(bytes, start, afterDelimiter);
-  stop = pass.run(limit);
-  if (pass.undecidedRun() == kNone) return pass.stoppedEarly();
-  const std::size_t before = pass.undecidedRun() - 1;
-  if (before > start) stop = FieldPass<Simd>(bytes, start, afterDelimiter).run(before);
-  return true;
+// Set in what passOn gives when the reads stand there, rather than a walk beginning there.
+constexpr std::size_t kFinal = std::size_t{1} << 63;
+
+// The last place up to the bound where a step in the run of delimiters that begins at `first`
+// leaves the reads (each place holds a delimiter, the end of an empty field), or kNone when the
+// step of `first` is not decided by the bytes up to the bound.
+inline std::size_t lastStepInRun(const char* bytes, std::size_t first, std::size_t bound) {
+  std::size_t at = kNone;
+  for (std::size_t ended = first;;) {
+    const char* p = bytes + ended + 1;
+    DelimiterStep step(bytes[ended]);
+    if (!step.over(p, bytes + bound + 1) || p > bytes + bound) return at;
+    at = ended = static_cast<std::size_t>(p - bytes);
+  }
+}
+
+// Where the reads stand when they come to the delimiter `ended`: behind the fields from `start`
+// read one by one by the field rules, up to the one that ends at `ended` (or holds it).
+inline std::size_t fieldEndingAt(const char* bytes, std::size_t start, std::size_t ended) {
+  for (std::size_t at = start;;) {
+    const std::size_t behind = behindField(bytes, at, ended);
+    if (behind == kNoPlace) return at;
+    at = behind;
+  }
+}
+
+// Where the reads stand when the run of delimiters through `last` goes on at the bound, last + 1
+// (the limit: a line end cut by the block's end, or a long run of delimiters), and a walk from
+// `start` reached it. The run holds no double quote, so all of it lies outside quoted fields; its
+// first delimiter ends a field (or the read at the start), and the steps from there are made one
+// by one up to the bound. When the first step is not decided, the reads stand at the field that
+// ends at the run: behind the delimiter before it, or when a chunk of quoted fields was passed
+// (`quotedPassed`) and a double quote lies on the way, where the fields read one by one from the
+// start leave them (a quoted field may hold delimiters).
+inline std::size_t placeInRunAtBound(const char* bytes, std::size_t start, bool quotedPassed,
+                                     std::size_t last) {
+  std::size_t first = last;
+  while (first > start && isDelimiter(bytes[first - 1])) --first;
+  if (const std::size_t at = lastStepInRun(bytes, first, last + 1); at != kNone) return at;
+  std::size_t at = first;
+  while (at > start && !isDelimiter(bytes[at - 1])) {
+    if (quotedPassed && bytes[at - 1] == '"') return fieldEndingAt(bytes, start, first);
+    --at;
+  }
+  return at;
+}
+
+// After a walk from `start` to the limit that gave `stop` and left `leftOver` (see
+// FieldPass::leftOver): one field by the field rules, or the steps through a run of delimiters at
+// the limit. Gives where the next walk begins, or with kFinal where the reads stand. Not inlined,
+// so that the walk's loop stays small.
+[[gnu::noinline]] inline std::size_t passOn(const char* bytes, std::size_t start, std::size_t limit,
+                                            std::size_t stop, std::size_t leftOver) {
+  if (leftOver == kRunAtBound || leftOver == kRunAtBoundQuoted) {
+    return placeInRunAtBound(bytes, start, leftOver == kRunAtBoundQuoted, stop) | kFinal;
+  }
+  const std::size_t behind = leftOver == kLongRun ? behindField(bytes, stop, limit)
+                                                  : behindQuotedField(bytes, leftOver, limit);
+  if (behind == kNoPlace) return stop | kFinal;
+  return behind >= limit ? behind | kFinal : behind;
 }
 
 // The fields from `start` to the first one the bytes before the limit do not decide: the chunk
-// walk, and where it stops, one field by the field rules before the walk goes on.
+// walk, which mostly reaches the limit, and where it does not, passOn, and walks behind that.
 template <class Simd>
 std::size_t passFields(const char* bytes, std::size_t start, std::size_t limit) {
   bool afterDelimiter = false;  // the bytes before the first start are not looked at
   for (;;) {
-    std::size_t stop;
-    if (!walkFields<Simd>(bytes, start, limit, afterDelimiter, stop)) return stop;
-    const std::size_t behind = behindField(bytes, stop, limit);
-    if (behind == kNoPlace || behind >= limit) return behind == kNoPlace ? stop : behind;
-    start = behind;
+    FieldPass<Simd> pass(bytes, start, afterDelimiter);
+    const std::size_t stop = pass.run(limit);
+    if (pass.leftOver() == kNone) return stop;
+    const std::size_t next = passOn(bytes, start, limit, stop, pass.leftOver());
+    if ((next & kFinal) != 0) return next & ~kFinal;
+    start = next;
     afterDelimiter = start >= 2 && isDelimiter(bytes[start - 1]);
   }
 }
