@@ -378,20 +378,37 @@ inline std::size_t fieldEndingAt(const char* bytes, std::size_t start, std::size
   }
 }
 
+// True when a read begins at the byte `at` of a run of delimiters whose byte before it lies in
+// the run too (the run's first delimiter ends a field, or a read begins there at `start`). No
+// step takes a comma, so a read begins at one and behind one; a step that takes a line feed
+// takes the line feeds behind it and ends at a carriage return, so a read begins there too,
+// unless the line feed before it ends a field (the run's first delimiter, or one where a read
+// began), whose step takes it.
+inline bool readBeginsInRun(const char* bytes, std::size_t start, std::size_t at) {
+  const char before = bytes[at - 1];
+  if (bytes[at] == ',') return true;
+  if (bytes[at] == '\n') return before == ',';
+  if (before != '\n') return true;
+  return at - 1 > start && isDelimiter(bytes[at - 2]) && bytes[at - 2] != ',';
+}
+
 // Where the reads stand when the run of delimiters through `last` goes on at the bound, last + 1
 // (the limit: a line end cut by the block's end, or a long run of delimiters), and a walk from
 // `start` reached it. The run holds no double quote, so all of it lies outside quoted fields; its
-// first delimiter ends a field (or the read at the start), and the steps from there are made one
-// by one up to the bound. When the first step is not decided, the reads stand at the field that
-// ends at the run: behind the delimiter before it, or when a chunk of quoted fields was passed
-// (`quotedPassed`) and a double quote lies on the way, where the fields read one by one from the
-// start leave them (a quoted field may hold delimiters).
+// first delimiter ends a field (or the read at the start). The steps are made one by one up to
+// the bound from the last place where a read begins in the run, told by the bytes before it,
+// or else from its first delimiter. When that first step is not decided, the reads stand at the
+// field that ends at the run: behind the delimiter before it, or when a chunk of quoted fields
+// was passed (`quotedPassed`) and a double quote lies on the way, where the fields read one by
+// one from the start leave them (a quoted field may hold delimiters).
 inline std::size_t placeInRunAtBound(const char* bytes, std::size_t start, bool quotedPassed,
                                      std::size_t last) {
-  std::size_t first = last;
-  while (first > start && isDelimiter(bytes[first - 1])) --first;
-  if (const std::size_t at = lastStepInRun(bytes, first, last + 1); at != kNone) return at;
-  std::size_t at = first;
+  std::size_t at = last + 1;
+  while (at > start && isDelimiter(bytes[at - 1]) && !readBeginsInRun(bytes, start, at)) --at;
+  const bool readBegins = at == start || isDelimiter(bytes[at - 1]);
+  if (const std::size_t step = lastStepInRun(bytes, at, last + 1); step != kNone) return step;
+  if (readBegins) return at;
+  const std::size_t first = at;
   while (at > start && !isDelimiter(bytes[at - 1])) {
     if (quotedPassed && bytes[at - 1] == '"') return fieldEndingAt(bytes, start, first);
     --at;

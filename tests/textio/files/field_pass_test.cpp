@@ -213,6 +213,40 @@ TEST_P(FieldPassTest, LandsWhereTheReadsStand) {
   }
 }
 
+// Runs of delimiters drawn at random behind a plain field, a quoted one with a delimiter or
+// the start, long enough to span chunks: from the start and from places in the run, the place the
+// pass gives for every limit is the last one the reads stand at.
+TEST_P(FieldPassTest, RunsOfDelimitersAtEveryLimit) {
+  std::mt19937 random(1026);
+  const char* before[] = {"", "ab", "x, \"c,d\"", "x, \"c,d\" e", "ab,\n"};
+  const char* alphabets[] = {",\r\n", "\r\n", "\n\n\r", "\r\r\n", ",,,\n"};
+  for (const char* head : before) {
+    for (const char* alphabet : alphabets) {
+      for (int round = 0; round < 6; ++round) {
+        std::string bytes = head;
+        const std::size_t length = 1 + random() % 200;
+        for (std::size_t i = 0; i < length; ++i) {
+          bytes += alphabet[random() % std::char_traits<char>::length(alphabet)];
+        }
+        bytes += "z";
+        // From the start, and from places inside the run where the reads stand.
+        testing::FieldRules rules(bytes);
+        std::vector<std::size_t> starts{0};
+        std::string field;
+        while (rules.more() && rules.read(field)) starts.push_back(rules.position());
+        for (int pick = 0; pick < 4; ++pick) {
+          const std::size_t start = pick == 0 ? 0 : starts[random() % starts.size()];
+          readPlaces(bytes, start);
+          for (std::size_t limit = start + 1; limit + 1 < bytes.size(); ++limit) {
+            expectReadPlace(bytes, start, limit);
+          }
+        }
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
 // A quoted field whose closing quote (and the blanks and tabs behind it) ends at every place of
 // a chunk, with a field right behind it that opens with a double quote or holds a delimiter,
 // the data ending there or going on; every limit.
