@@ -167,10 +167,10 @@ def main():
                 ratio = per_mib / ordinary[size]
                 worst[size] = max(worst.get(size, (0, "")), (ratio, name))
                 failed |= ratio > args.max_ratio
-                # A log whose last field the data ends in gives status 62 on every build.
                 cells.append("%15.2f%10.2fx" % (per_mib, ratio) + ("" if status == 0 else "*"))
             print("%-34s" % name + "".join(cells), flush=True)
-        print("(* the run ended with a run-time error, as on every build: the data ends in a field)")
+        print("(* the run ended with a run-time error, the same on every build: the data ends in a"
+              " quoted field, or more than 32,767 entries)")
         for size in sizes:
             if size in worst:
                 print("slowest at %d MiB: %s, %.2f times the ordinary log (at most %.1f)"

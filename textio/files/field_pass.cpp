@@ -30,12 +30,14 @@ std::size_t behindQuotedField(const char* bytes, std::size_t quote, std::size_t 
   if (quote + 1 >= limit) return kNoPlace;
   const std::size_t room = limit - (quote + 1);
   const std::size_t n = room < kMaxFieldLength ? room : kMaxFieldLength;
-  const void* closing = std::memchr(bytes + quote + 1, '"', n);
+  // An empty quoted field (as in a run of double quotes) without a call.
+  const char* closing = bytes[quote + 1] == '"'
+                            ? bytes + quote + 1
+                            : static_cast<const char*>(std::memchr(bytes + quote + 1, '"', n));
   if (closing == nullptr) {
     return n == kMaxFieldLength ? behindCut(quote + 1 + kMaxFieldLength, limit) : kNoPlace;
   }
-  return behindStep(bytes, '"', static_cast<std::size_t>(static_cast<const char*>(closing) - bytes),
-                    limit);
+  return behindStep(bytes, '"', static_cast<std::size_t>(closing - bytes), limit);
 }
 
 std::size_t behindField(const char* bytes, std::size_t at, std::size_t limit) {

@@ -50,6 +50,12 @@ inline uint64_t lowBits(std::size_t count) {
   return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
 }
 
+// The double quote that opens the field read at `at`, before the limit, or kNone.
+inline std::size_t opensWithQuote(const char* bytes, std::size_t at, std::size_t limit) {
+  while (at < limit && bytes[at] == ' ') ++at;
+  return at < limit && bytes[at] == '"' ? at : kNone;
+}
+
 // True when the byte at `at` opens a field if it is no blank: a read begins at `start`, and
 // behind every delimiter one begins behind its run of delimiters; blanks before a field's first
 // byte are skipped.
@@ -206,14 +212,8 @@ class FieldPass {
     if (stop != kNone) return stop;
     const std::size_t at = readPositionBefore(limit, delimiters);
     // A quoted field of a chunk passed before may open the last field and close before the limit.
-    if (quotedPassed_ && leftOver_ == kNone) leftOver_ = quoteOpening(at, limit);
+    if (quotedPassed_ && leftOver_ == kNone) leftOver_ = opensWithQuote(bytes_, at, limit);
     return at;
-  }
-
-  // The double quote that opens the field read at `at`, before the limit, or kNone.
-  std::size_t quoteOpening(std::size_t at, std::size_t limit) const {
-    while (at < limit && bytes_[at] == ' ') ++at;
-    return at < limit && bytes_[at] == '"' ? at : kNone;
   }
 
   // The chunk at at_ (p) as fields some of which are quoted: each double quote either opens a
@@ -417,17 +417,26 @@ inline std::size_t placeInRunAtBound(const char* bytes, std::size_t start, bool 
 }
 
 // After a walk from `start` to the limit that gave `stop` and left `leftOver` (see
-// FieldPass::leftOver): one field by the field rules, or the steps through a run of delimiters at
-// the limit. Gives where the next walk begins, or with kFinal where the reads stand. Not inlined,
-// so that the walk's loop stays small.
+// FieldPass::leftOver): the fields there by the field rules, or the steps through a run of
+// delimiters at the limit. Gives where the next walk begins, or with kFinal where the reads stand.
+// Not inlined, so that the walk's loop stays small.
 [[gnu::noinline]] inline std::size_t passOn(const char* bytes, std::size_t start, std::size_t limit,
                                             std::size_t stop, std::size_t leftOver) {
   if (leftOver == kRunAtBound || leftOver == kRunAtBoundQuoted) {
     return placeInRunAtBound(bytes, start, leftOver == kRunAtBoundQuoted, stop) | kFinal;
   }
-  const std::size_t behind = leftOver == kLongRun ? behindField(bytes, stop, limit)
-                                                  : behindQuotedField(bytes, leftOver, limit);
-  if (behind == kNoPlace) return stop | kFinal;
+  std::size_t at = stop;
+  std::size_t behind = leftOver == kLongRun ? behindField(bytes, stop, limit)
+                                            : behindQuotedField(bytes, leftOver, limit);
+  // Quoted fields in a row, each opening behind the last one's closing quote (and blanks or
+  // tabs), which the masks do not pass: read by the rules as well, as a walk costs more.
+  while (behind != kNoPlace && behind < limit && !isDelimiter(bytes[behind - 1])) {
+    const std::size_t quote = opensWithQuote(bytes, behind, limit);
+    if (quote == kNone) break;
+    at = behind;
+    behind = behindQuotedField(bytes, quote, limit);
+  }
+  if (behind == kNoPlace) return at | kFinal;
   return behind >= limit ? behind | kFinal : behind;
 }
 
