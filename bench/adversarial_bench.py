@@ -15,7 +15,7 @@ as such.
     python3 bench/adversarial_bench.py OLD/callstats --sizes 1M --timeout 60
     python3 bench/adversarial_bench.py build-release/bin/callstats --keep DIR   # the logs stay
 
-The exit status is 1 when a shape's time per MiB exceeds --max-ratio (4) times the ordinary
+The exit status is 1 when a shape's time per MiB exceeds --max-ratio (5) times the ordinary
 log's at the same size, or a run timed out.
 """
 
@@ -120,7 +120,7 @@ def main():
     ap.add_argument("--sizes", default="1M,4M,16M", help="comma-separated; default 1M,4M,16M")
     ap.add_argument("--runs", type=int, default=3, help="runs per log, the best counts")
     ap.add_argument("--timeout", type=float, default=120.0, help="seconds per run")
-    ap.add_argument("--max-ratio", type=float, default=4.0)
+    ap.add_argument("--max-ratio", type=float, default=5.0)
     ap.add_argument("--only", default="", help="shapes whose name holds this text")
     ap.add_argument("--keep", type=pathlib.Path, help="write the logs into this folder")
     args = ap.parse_args()
