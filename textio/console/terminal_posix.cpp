@@ -160,8 +160,15 @@ void PosixTerminalPort::write(std::string_view bytes) {
 void PosixTerminalPort::flush() { sendBuffered(); }
 
 void PosixTerminalPort::poll() {
-  if (pending.any == 0 || state_ != kOwned) return;
-  pending.any = 0;  // a break stays noted in breakKey until the break test takes it
+  if (pending.any == 0) return;
+  pending.any = 0;  // first: a signal from here on raises it again
+  if (state_ == kOwned) actOnSignals();
+  // A break stays noted, and the flag raised, until the break test takes it: the callers that
+  // look at the flag first (the break test, the progress line, a read that waits) still see it.
+  if (pending.breakKey != 0) pending.any = 1;
+}
+
+void PosixTerminalPort::actOnSignals() {
   if (pending.end != 0) endBySignal(pending.end);
   if (pending.stop != 0) stopUntilContinued();
   if (pending.repaint != 0) {

@@ -64,6 +64,8 @@ class PosixTerminalPort final : public TerminalPort {
  private:
   enum State : int { kIdle, kStarted, kOwned, kHandedOver, kReleased };
 
+  /// What the signals noted while the terminal is taken over: an end, a stop, a repaint, a frame.
+  void actOnSignals();
   void sendBuffered();
   void sendFrame();
   void repaint();

@@ -229,6 +229,42 @@ TEST(PosixTerminalPortTest, BreakKeyIsABreakRequestOnlyWhileTheProgramRuns) {
   EXPECT_EQ(currentHandler(SIGINT), before);
 }
 
+// A break key pressed while the screen changes: the screen's polls (a frame, a cell written, a
+// block read) act on the other signals but leave the break noted, with the flag that callers
+// look at first still raised, until the break test takes it.
+TEST(PosixTerminalPortTest, BreakOutlastsThePollsBeforeTheBreakTest) {
+  Pipe pipe;
+  PosixTerminalPort port(pipe.writeFd);
+  VtScreen screen(port, 80);
+  Console console(screen, 80, {1, 1});
+  port.start(&screen);
+  console.clearScreen();  // takes the terminal over
+  struct Step {
+    const char* what;
+    void (*between)(PosixTerminalPort&, Console&);
+  };
+  const Step steps[] = {
+      {"a poll", [](PosixTerminalPort& p, Console&) { p.poll(); }},
+      {"a frame",
+       [](PosixTerminalPort& p, Console&) {
+         std::this_thread::sleep_for(std::chrono::milliseconds(120));
+         p.poll();
+       }},
+      {"cells written", [](PosixTerminalPort&, Console& c) { c.writeCharacters("cells"); }},
+      {"a line end", [](PosixTerminalPort&, Console& c) { c.showLineEnd(); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    raise(SIGINT);
+    step.between(port, console);
+    ASSERT_NE(port.requestFlag(), nullptr);
+    EXPECT_NE(*port.requestFlag(), 0);
+    EXPECT_THROW(console.showText("after"), ProgramBreak);
+    EXPECT_FALSE(port.takeBreakRequest());  // taken once
+  }
+  port.release();
+}
+
 // Start installs only the break key's handler; the other signals get theirs at the take-over,
 // before the modes change, and lose them for a command and at the end.
 TEST(PosixTerminalPortTest, TerminalModesAndHandlersAroundCommandsAndAtTheEnd) {
