@@ -27,8 +27,24 @@ void giveErrorHint(const ProgramServices& services, const RunTimeError& error,
 
 namespace {
 
+// While it lives, a read that waits for input comes back as soon as the screen's request flag is
+// raised (a break key, an end by a signal, a frame), so the program acts on it at once.
+class RequestsWatched {
+ public:
+  explicit RequestsWatched(ProgramServices& services) : fileSystem_(services.fileSystem) {
+    fileSystem_.setRequestFlag(services.screen.breakRequestFlag());
+  }
+  ~RequestsWatched() { fileSystem_.setRequestFlag(nullptr); }
+  RequestsWatched(const RequestsWatched&) = delete;
+  RequestsWatched& operator=(const RequestsWatched&) = delete;
+
+ private:
+  FileSystem& fileSystem_;
+};
+
 // The job and its reported end; gives the exit status. Every file still open is closed.
 int runJob(ProgramServices& services, Console& console) {
+  const RequestsWatched watched(services);
   FileTable files(services.fileSystem, services.memory,
                   [&console](std::string_view text) { console.writeCharacters(text); });
   // A break that interrupts a waiting read (the keyboard as the caller log) ends the run there;

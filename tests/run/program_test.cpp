@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,9 +29,12 @@ class RecordingScreen : public ScreenBackend {
   int asks = 0;
   std::vector<std::string> finalRows;
   CursorPosition finalCursor;
+  // What breakRequestFlag gives.
+  const volatile std::sig_atomic_t* requestFlag = nullptr;
 
   void cleared() override { events.push_back("cleared"); }
   bool takeBreakRequest() override { return ++asks == breakAtAsk; }
+  const volatile std::sig_atomic_t* breakRequestFlag() const override { return requestFlag; }
   void beforeCommand(const Console&) override { events.push_back("before command"); }
   void afterCommand() override { events.push_back("after command"); }
   void finish(const Console& console) override {
@@ -376,6 +381,17 @@ TEST_F(ProgramTest, BreakDuringAWaitingKeyboardReadEndsTheRunAtOnce) {
   EXPECT_TRUE(launcher.calls.empty());
   EXPECT_FALSE(fs.files.contains("SYSOP.RPT"));
   EXPECT_EQ(fs.openHandles(), 0u);
+}
+
+// The reads of the run watch the screen's request flag, so that a read waiting for input comes
+// back at a break noted before it began; the file system has it only while the run reads.
+TEST_F(ProgramTest, ReadsWatchTheScreensRequestFlag) {
+  volatile std::sig_atomic_t flag = 0;
+  screen.requestFlag = &flag;
+  EXPECT_EQ(run(), kExitNormal);
+  using Flags = std::set<const volatile std::sig_atomic_t*>;
+  EXPECT_EQ(fs.requestFlagsAtReads, Flags{&flag});
+  EXPECT_EQ(fs.requestFlag, nullptr);
 }
 
 }  // namespace
