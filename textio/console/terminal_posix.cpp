@@ -264,11 +264,11 @@ void PosixTerminalPort::repaint() {
   sendFrame();
 }
 
-void PosixTerminalPort::giveBack() {
+void PosixTerminalPort::giveBack(bool ending) {
   const TtouHeld held;
   sendBuffered();
   if (frames_ != nullptr) {
-    const std::string_view restore = frames_->takeRestore();
+    const std::string_view restore = ending ? frames_->takeEndRestore() : frames_->takeRestore();
     sendAll(restore.data(), restore.size());
   }
   disarmTimer();
@@ -277,7 +277,7 @@ void PosixTerminalPort::giveBack() {
 
 void PosixTerminalPort::stopUntilContinued() {
   pending.stop = 0;
-  giveBack();
+  giveBack(false);
   // Stopped here by the signal's own action; SIGCONT goes on behind `raise`. A continue that
   // came already (the rest of the job was stopped and continued meanwhile) needs no stop.
   if (pending.continued == 0) {
@@ -294,7 +294,7 @@ void PosixTerminalPort::stopUntilContinued() {
 }
 
 void PosixTerminalPort::endBySignal(int signal) {
-  giveBack();
+  giveBack(true);
   removeTakeOverHandlers();
   sigaction(SIGINT, &savedBreak_, nullptr);
   state_ = kReleased;

@@ -69,8 +69,9 @@ class PosixTerminalPort final : public TerminalPort {
   void sendBuffered();
   void sendFrame();
   void repaint();
-  /// The queued bytes, the frame source's restore bytes and the modes as they were found.
-  void giveBack();
+  /// The queued bytes, the frame source's restore bytes (`ending`: those before an end by a
+  /// signal) and the modes as they were found.
+  void giveBack(bool ending);
   void stopUntilContinued();
   [[noreturn]] void endBySignal(int signal);
   void sendAll(const char* data, std::size_t length);

@@ -305,9 +305,10 @@ TEST(PosixTerminalPortTest, TerminalModesAndHandlersAroundCommandsAndAtTheEnd) {
 
 // The program in a child process on a pty, so that it can be ended by signals. The handler only
 // notes the signal: the child goes on until it polls; then the changes not sent yet go out, the
-// region is undone, the cursor shown at the console's cursor, the modes restored, and the child
-// ends by the signal.
-TEST(PosixTerminalPortTest, EndBySignalActsAtThePollAndShowsTheCursorAtTheConsolesCursor) {
+// region is undone, the cursor shown at column 1 of the row below the console's text and cursor
+// (where the shell's report of the signal goes), the modes restored, and the child ends by the
+// signal.
+TEST(PosixTerminalPortTest, EndBySignalActsAtThePollAndShowsTheCursorBelowTheConsolesText) {
   for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal);
     Pty pty;
@@ -336,7 +337,7 @@ TEST(PosixTerminalPortTest, EndBySignalActsAtThePollAndShowsTheCursorAtTheConsol
     EXPECT_TRUE(pty.canonical());
     const std::string shown = readAvailable(pty.master, 500);
     const std::size_t after = shown.find("[after raise]");
-    const std::size_t restore = shown.find("\x1b[2Hpending\x1b[r\x1b[7;3H\x1b[?25h");
+    const std::size_t restore = shown.find("\x1b[2Hpending\x1b[r\x1b[8H\x1b[?25h");
     ASSERT_NE(after, std::string::npos) << shown;
     ASSERT_NE(restore, std::string::npos) << shown;
     EXPECT_LT(after, restore) << "the handler wrote";
