@@ -213,7 +213,7 @@ TEST_F(TerminalScanSignalsTest, EndingSignalLeavesTheShellsReportBelowTheProgres
     feeder.reset();
     const std::vector<std::string> rows = tmux->rows();
     EXPECT_EQ(rows[0], "Processing CALLERS.LOG");
-    EXPECT_EQ(rows[1].rfind("Processing Call # ", 0), 0u) << rows[1];
+    ASSERT_EQ(rows[1].rfind("Processing Call # ", 0), 0u) << rows[1];
     EXPECT_EQ(rows[1].substr(rows[1].size() - 6), "Node 1") << "the report stands behind it";
     ASSERT_FALSE(rows[2].empty()) << "no report of the signal";
     EXPECT_NE(rows[2][0], ' ') << rows[2];
