@@ -5,6 +5,7 @@
 #include "run/shown_text.h"
 #include "run/standard_error.h"
 #include "textio/console/charset_win32.h"
+#include "textio/core/write_all.h"
 
 namespace callstats {
 
@@ -26,14 +27,12 @@ void writeAll(HANDLE handle, std::string_view text) {
     });
     text = converted;
   }
-  while (!text.empty()) {
+  callstats::writeAll(text, [handle](std::string_view rest) {
     DWORD written = 0;
-    if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-        written == 0) {
-      return;
-    }
-    text.remove_prefix(written);
-  }
+    const bool ok =
+        WriteFile(handle, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) != 0;
+    return WriteStep{ok ? written : 0};
+  });
 }
 
 }  // namespace
