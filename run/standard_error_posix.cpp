@@ -29,4 +29,6 @@ void writeLineToStandardError(std::string_view line) {
 
 void writeToStandardOutput(std::string_view text) { writeAll(STDOUT_FILENO, text); }
 
+void writeStandardStreamsAsBytes() {}  // they are
+
 }  // namespace callstats

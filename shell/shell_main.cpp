@@ -47,7 +47,7 @@ int runInputLines(ShellSystem& system) {
 std::optional<int> answerShellArguments(const std::vector<std::string>& arguments) {
   const ArgumentDecision decision = decideShellArguments(arguments);
   if (decision.action == ArgumentAction::kRun) return std::nullopt;
-  return showArgumentAnswer(answerArguments(decision, "callstats-shell", kShellUsage), stdout,
+  return showArgumentAnswer(answerArguments(decision, "callstats-shell", shellUsage()), stdout,
                             stderr);
 }
 
