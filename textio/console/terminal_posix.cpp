@@ -13,6 +13,7 @@
 #include "textio/console/charset_posix.h"
 #include "textio/console/plain_log_screen.h"
 #include "textio/console/vt_screen.h"
+#include "textio/core/write_all.h"
 
 namespace callstats {
 
@@ -310,17 +311,11 @@ void PosixTerminalPort::sendBuffered() {
 }
 
 void PosixTerminalPort::sendAll(const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = writeCall_(outputFd_, data, length);
-    if (n > 0) {
-      data += n;
-      length -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;  // a closed pipe or a hung-up terminal: the rest is dropped
-    }
-  }
+  // A closed pipe or a hung-up terminal: the rest is dropped.
+  writeAll({data, length}, [this](std::string_view rest) {
+    const ssize_t n = writeCall_(outputFd_, rest.data(), rest.size());
+    return writeStepOf(n, errno == EINTR);
+  });
 }
 
 void PosixTerminalPort::applyProgramModes() {
