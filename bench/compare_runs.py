@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Run two builds of callstats without arguments on the same boards and compare everything.
 
-For the example board, the benchmark logs (bench/make_log.py: the plain and the quoted shape)
-and COUNT random logs (entries at random places among random lines, random speeds, nodes and
+For the example board, the benchmark logs (bench/make_log.py: the plain and the quoted shape),
+the hostile shapes of bench/adversarial_bench.py (runs of delimiters, blanks, tabs, quotes and
+their mixtures, over several read-ahead blocks) and COUNT random logs (entries at random places among random lines, random speeds, nodes and
 times, some fields too long, a last line without its end now and then), each build runs in a
 fresh copy of the board with a COMSPEC that records its commands. Standard output (the screen
 as plain lines), standard error, the exit status, SYSOP.RPT, the bulletin and the recorded
@@ -22,6 +23,7 @@ import tempfile
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
+import adversarial_bench  # noqa: E402
 import make_log  # noqa: E402
 
 CONFIG = b"Compare BBS\r\nCALLERS.LOG\r\n3\r\nBULLETIN.TXT\r\n"
@@ -76,6 +78,8 @@ def main():
     ap.add_argument("new", type=pathlib.Path)
     ap.add_argument("--count", type=int, default=300)
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--hostile-size", default="300K",
+                    help="size of each hostile log; default 300K (0 leaves them out)")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     examples = HERE.parent / "examples"
@@ -88,6 +92,10 @@ def main():
             make_log.write_log(log, 3 << 20, 32000, shape=shape)
             boards.append(("benchmark log " + shape, {"CALLPLOT.CFG": CONFIG,
                                                       "CALLERS.LOG": log.read_bytes()}))
+        hostile_size = make_log.parse_size(args.hostile_size)
+        for name, make in adversarial_bench.SHAPES if hostile_size else []:
+            log = adversarial_bench.log_bytes(make, hostile_size, random.Random(args.seed))
+            boards.append(("hostile log " + name, {"CALLPLOT.CFG": CONFIG, "CALLERS.LOG": log}))
         for i in range(args.count):
             boards.append(("random log %d" % i, {"CALLPLOT.CFG": CONFIG,
                                                  "CALLERS.LOG": random_log(rng)}))

@@ -12,6 +12,7 @@
 #include "run/shown_text.h"
 #include "textio/console/console.h"
 #include "textio/core/locations.h"
+#include "textio/core/system_facts.h"
 #include "textio/files/file_table.h"
 #include "textio/process/command_shell.h"
 
@@ -21,18 +22,6 @@ namespace {
 
 constexpr int16_t kMaxCount = 32767;
 
-// How the system writes a path: on Windows a path from the root may begin with a drive ("C:\")
-// and the folders are separated by "\".
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-bool fromTheRoot(const std::string& path) {
-  return (!path.empty() && (path.front() == '\\' || path.front() == '/')) ||
-         (path.size() >= 2 && path[1] == ':');
-}
-#else
-constexpr char kSeparator = '/';
-bool fromTheRoot(const std::string& path) { return !path.empty() && path.front() == '/'; }
-#endif
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 /// "error 62 at 41 (read a field of the caller log: input past end)".
@@ -119,9 +108,11 @@ class Check {
   /// A resolved path as this disk has it: absolute, and where its links lead when elsewhere.
   std::string onDisk(const std::string& path) {
     std::string absolute = path;
-    if (!fromTheRoot(path)) {
+    if (!host::isFromTheRoot(path)) {
       absolute = folder_;
-      if (absolute.empty() || absolute.back() != kSeparator) absolute.push_back(kSeparator);
+      if (absolute.empty() || absolute.back() != host::kFolderSeparator) {
+        absolute.push_back(host::kFolderSeparator);
+      }
       absolute += path;
     }
     std::string text = shownPath(absolute);

@@ -5,6 +5,7 @@
 
 #include "run/shown_text.h"
 #include "textio/core/locations.h"
+#include "textio/core/system_facts.h"
 #include "textio/process/command_shell.h"
 
 namespace callstats {
@@ -40,31 +41,16 @@ bool isCreate(Location location) {
           (location - loc::kAnsiOpen) % 3 == 0);
 }
 
-// What separates a folder from a name in a path of the system: on Windows also "\" and a
-// drive's ":". Where a reader without manual pages finds the description. What else can refuse
-// a file there.
-#ifdef _WIN32
-constexpr std::string_view kFolderSeparators = "/\\:";
-constexpr std::string_view kReference = "see README.md beside callstats.exe";
-constexpr std::string_view kHeldOpen =
-    ", or another program (the board, an editor) holds the file open: run callstats once it has "
-    "closed the file";
-constexpr std::string_view kWhereStarted = "the task file, or set in the Command Prompt";
-constexpr bool kDrivesAreFolders = false;
-#else
-constexpr std::string_view kFolderSeparators = "/";
-constexpr std::string_view kReference = "see callstats(1)";
-constexpr std::string_view kHeldOpen = {};
-constexpr std::string_view kWhereStarted = "the crontab line, or the service unit's Environment=";
-constexpr bool kDrivesAreFolders = true;
-#endif
-
+/// Whether `name` is not looked for in a folder: from the root as the system has it, or in
+/// DOS's way ("\BBS\CALLERS.LOG", as CALLPLOT.CFG names it).
 bool isAbsolute(std::string_view name) {
-#ifdef _WIN32
-  // A name on a drive ("C:\BBS", "C:BBS") is not looked for in the current folder either.
-  if (name.size() >= 2 && name[1] == ':') return true;
-#endif
-  return !name.empty() && (name.front() == '/' || name.front() == '\\');
+  return host::isFromTheRoot(name) || (!name.empty() && name.front() == '\\');
+}
+
+/// Whether `path` names a folder, not only a file: on a system with drives "C:" names one too.
+bool namesAFolder(std::string_view path) {
+  return path.find_first_of(host::kFolderSeparators) != std::string_view::npos ||
+         (!host::kDrivesAreFolders && path.find(':') != std::string_view::npos);
 }
 
 /// `name` and, when it is relative, the folder it is looked for in, with `between` (a verb)
@@ -170,7 +156,7 @@ std::string folderOf(const Facts& f) {
 bool onDrive(const Facts& f) {
   const std::string& name = f.file;
   const auto letter = static_cast<unsigned char>(name.empty() ? '\0' : name[0]);
-  return kDrivesAreFolders && name.size() >= 2 && name[1] == ':' &&
+  return host::kDrivesAreFolders && name.size() >= 2 && name[1] == ':' &&
          ((letter | 0x20) >= 'a' && (letter | 0x20) <= 'z');
 }
 
@@ -218,7 +204,7 @@ constexpr Rule kSentences[] = {
      [](const Facts& f) {
        std::string sentence =
            "the command interpreter " + shownName(f.file) + " (COMSPEC) not found";
-       if (f.file.find_first_of(kFolderSeparators) == std::string::npos) {
+       if (!namesAFolder(f.file)) {
          if (!f.context.folder.empty()) sentence.append(" in ").append(shownPath(f.context.folder));
          sentence += ": COMSPEC must be its full path, there is no PATH search";
        }
@@ -273,7 +259,7 @@ constexpr Rule kAdvice[] = {
      },
      [](const Facts& f) {
        return "set COMSPEC to the command interpreter that shows the bulletin, " + shellToSet(f) +
-              ", where the run is started (" + std::string(kWhereStarted) + ")";
+              ", where the run is started (" + std::string(host::kHintWhereStarted) + ")";
      }},
     {[](const Facts& f) { return f.code == errc::kInputPastEnd && f.location == loc::kLogRead; },
      [](const Facts&) -> std::string {
@@ -283,7 +269,7 @@ constexpr Rule kAdvice[] = {
      }},
     {[](const Facts& f) { return f.code == errc::kOverflow && f.location == loc::kCallsSeen; },
      [](const Facts& f) {
-       if (!kDrivesAreFolders) {
+       if (!host::kDrivesAreFolders) {
          return std::string(
              "rotate or trim the log: move it aside, and the board starts a new "
              "one");
@@ -317,7 +303,8 @@ constexpr Rule kAdvice[] = {
     {[](const Facts& f) { return f.code == errc::kAccessRefused && isCreate(f.location); },
      [](const Facts& f) {
        return "the user the run runs as may not write in " + folderOf(f) +
-              " or the file is read-only: give that user write access" + std::string(kHeldOpen);
+              " or the file is read-only: give that user write access" +
+              std::string(host::kHintHeldOpen);
      }},
     {[](const Facts& f) {
        return f.code == errc::kAccessRefused &&
@@ -325,7 +312,7 @@ constexpr Rule kAdvice[] = {
      },
      [](const Facts&) {
        return "the user the run runs as may not read it: give that user read access" +
-              std::string(kHeldOpen);
+              std::string(host::kHintHeldOpen);
      }},
     {[](const Facts& f) { return f.code == errc::kDiskWriteProtected && isCreate(f.location); },
      [](const Facts& f) {
@@ -376,13 +363,13 @@ std::string errorHint(const RunTimeError& error, const HintContext& context) {
   const std::string advice = firstThatApplies(kAdvice, std::size(kAdvice), facts);
   if (!advice.empty()) sentence.append("; ").append(advice);
   return "callstats: " + sentence + " (error " + std::to_string(error.code()) + " at " +
-         std::to_string(error.location()) + "; " + std::string(kReference) + ")";
+         std::to_string(error.location()) + "; " + std::string(host::kHintReference) + ")";
 }
 
 std::string folderChangeHint(std::string_view folder, int16_t code) {
   return "callstats: cannot change to the board's folder " + shownPath(folder) + ": " +
          std::string(errorCodeMeaning(code)) + " (error " + std::to_string(code) + "; " +
-         std::string(kReference) + ")";
+         std::string(host::kHintReference) + ")";
 }
 
 }  // namespace callstats

@@ -1,11 +1,14 @@
 // The --help text of callstats.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "textio/core/system_facts.h"
 
 namespace callstats {
 
-/// What callstats --help and callstats -h show.
+/// What callstats --help and callstats -h show, up to the system's example (helpText).
 inline constexpr std::string_view kHelpText =
     "Usage: callstats [-C DIR | --board DIR] [--check] [--ansi FILE] [--ascii FILE]\n"
     "                 [--utf8 FILE] [--json FILE] [--svg FILE] [--log FILE]... [--no-local]\n"
@@ -43,18 +46,9 @@ inline constexpr std::string_view kHelpText =
     "log, SYSOP.RPT, the bulletin, COMSPEC's program or another output is refused (status 2)\n"
     "before anything is written.\n"
     "\n"
-    "A nightly line that writes every form:\n"
-// The example as the system's shell writes it, and where the full description is.
-#ifdef _WIN32
-    "  callstats -C C:\\BBS --ansi BULLETIN.ANS --ascii BULLETIN.ASC --utf8 BULLETIN.UTF ^\n"
-    "    --json TALLY.JSN --svg C:\\WWW\\CHART.SVG --log NODE2.LOG --no-local\n"
-    "\n"
-    "See README.md beside callstats.exe.\n";
-#else
-    "  callstats -C /srv/bbs --ansi BULLETIN.ANS --ascii BULLETIN.ASC --utf8 BULLETIN.UTF \\\n"
-    "    --json TALLY.JSON --svg /var/www/bbs/CHART.SVG --log NODE2.LOG --no-local\n"
-    "\n"
-    "See the manual page callstats(1).\n";
-#endif
+    "A nightly line that writes every form:\n";
+
+/// kHelpText, then the example as the system's shell writes it and where the full description is.
+inline std::string helpText() { return std::string(kHelpText).append(host::kHelpExample); }
 
 }  // namespace callstats

@@ -1,16 +1,10 @@
 #include "run/installed_files.h"
 
+#include "textio/core/system_facts.h"
+
 namespace callstats {
 
 namespace {
-
-#ifdef _WIN32
-constexpr std::string_view kSeparators = "\\/";
-constexpr std::string_view kShellName = "callstats-shell.exe";
-#else
-constexpr std::string_view kSeparators = "/";
-constexpr std::string_view kShellName = "callstats-shell";
-#endif
 
 #ifdef CALLSTATS_EXAMPLES_FROM_PROGRAM
 // The examples' folder from the programs' folder, as the install lays them out
@@ -27,12 +21,12 @@ std::string joined(std::string folder, std::string_view relative) {
     const std::string_view part = relative.substr(0, slash);
     relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
     if (part == "..") {
-      const std::size_t last = folder.find_last_of(kSeparators);
+      const std::size_t last = folder.find_last_of(host::kFolderSeparators);
       folder.resize(last == std::string::npos || last == 0 ? std::min<std::size_t>(last + 1, 1)
                                                            : last);
     } else if (!part.empty() && part != ".") {
-      if (folder.empty() || kSeparators.find(folder.back()) == std::string_view::npos) {
-        folder.push_back(kSeparators.front());
+      if (folder.empty() || host::kFolderSeparators.find(folder.back()) == std::string_view::npos) {
+        folder.push_back(host::kFolderSeparator);
       }
       folder.append(part);
     }
@@ -52,10 +46,10 @@ const std::string_view kPackagedLogrotateExample = {};
 InstalledFiles installedFilesBeside(std::string_view programPath,
                                     const std::function<bool(const std::string&)>& isFile) {
   InstalledFiles files;
-  const std::size_t last = programPath.find_last_of(kSeparators);
+  const std::size_t last = programPath.find_last_of(host::kFolderSeparators);
   if (last == std::string_view::npos) return files;
   const std::string folder(programPath.substr(0, last == 0 ? 1 : last));
-  const std::string shell = joined(folder, kShellName);
+  const std::string shell = joined(folder, host::kShellProgramName);
   if (isFile(shell)) files.shell = shell;
   if (!kExamplesFromProgram.empty()) {
     const std::string example = joined(joined(folder, kExamplesFromProgram), "callstats.logrotate");

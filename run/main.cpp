@@ -1,10 +1,5 @@
 // The callstats program: the operating system's pieces (textio/platform.h) wired to the
 // portable program.
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include <cstdio>
 #include <string>
 
@@ -21,11 +16,8 @@
 #include "textio/platform.h"
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  // Bytes as they are on Windows too: no line feed of an answer or the check becomes CR LF.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
+  // Bytes as they are on every system: no line feed of an answer or the check becomes CR LF.
+  callstats::writeStandardStreamsAsBytes();
   // The command line is decided before the terminal or any file is touched: --help, --version
   // and a refused argument read, write and show nothing but their answer.
   const callstats::RunArgumentDecision decision =
@@ -33,7 +25,7 @@ int main(int argc, char** argv) {
   if (decision.action != callstats::ArgumentAction::kRun &&
       decision.action != callstats::ArgumentAction::kCheck) {
     return callstats::showArgumentAnswer(
-        callstats::answerArguments(decision, "callstats", callstats::kHelpText), stdout, stderr);
+        callstats::answerArguments(decision, "callstats", callstats::helpText()), stdout, stderr);
   }
 
   // -C DIR: everything from here on happens in DIR, as if the program had been started there.

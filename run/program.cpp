@@ -28,15 +28,37 @@ void giveErrorHint(const ProgramServices& services, const RunTimeError& error,
 
 namespace {
 
+// While it lives, a read that waits for input comes back as soon as the screen's request flag is
+// raised (a break key, an end by a signal, a frame), so the program acts on it at once.
+class RequestsWatched {
+ public:
+  explicit RequestsWatched(ProgramServices& services) : fileSystem_(services.fileSystem) {
+    fileSystem_.setRequestFlag(services.screen.breakRequestFlag());
+  }
+  ~RequestsWatched() { fileSystem_.setRequestFlag(nullptr); }
+  RequestsWatched(const RequestsWatched&) = delete;
+  RequestsWatched& operator=(const RequestsWatched&) = delete;
+
+ private:
+  FileSystem& fileSystem_;
+};
+
 // The job and its reported end; gives the exit status. Every file still open is closed.
 int runJob(ProgramServices& services, Console& console) {
+  const RequestsWatched watched(services);
   FileTable files(services.fileSystem, services.memory,
                   [&console](std::string_view text) { console.writeCharacters(text); });
-  // A break that interrupts a waiting read (the keyboard as the caller log) ends the run there;
-  // between blocks the screen keeps up with frames and signals.
-  files.setBreakCheck([&console] { console.endOnBreak(); });
-  files.setBlockHook([&services] { services.screen.poll(); });
   RunProgress progress;  // the settings as far as they are read, for the hint
+  // A break that interrupts a waiting read (the keyboard as the caller log) ends the run there;
+  // between blocks the screen keeps up with frames and signals. Once the logs are read, a break
+  // ends the run at the next block too, so that a long stretch without entries does not hold it
+  // back: every screen change from there on begins with a break test, so the screen ends as at
+  // the next entry.
+  files.setBreakCheck([&console] { console.endOnBreak(); });
+  files.setBlockHook([&services, &console, &progress] {
+    services.screen.poll();
+    if (!progress.logBeingRead.empty()) console.endOnRaisedBreak();
+  });
   int status = kExitNormal;
   try {
     CommandShell shell(console, services.launcher, services.environment);

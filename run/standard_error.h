@@ -16,4 +16,8 @@ void writeLineToStandardError(std::string_view line);
 /// line: the bytes as they are, or a Windows console's code page.
 void writeToStandardOutput(std::string_view text);
 
+/// Makes the C streams stdout and stderr write their bytes as they are (on Windows no line feed
+/// becomes CR LF), before anything is written to them.
+void writeStandardStreamsAsBytes();
+
 }  // namespace callstats

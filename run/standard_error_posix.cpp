@@ -4,6 +4,7 @@
 #include <string>
 
 #include "run/standard_error.h"
+#include "textio/core/write_all.h"
 
 namespace callstats {
 
@@ -11,12 +12,10 @@ namespace {
 
 // A write that fails is dropped, as every write to the screen is.
 void writeAll(int descriptor, std::string_view text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(descriptor, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+  callstats::writeAll(text, [descriptor](std::string_view rest) {
+    const ssize_t n = ::write(descriptor, rest.data(), rest.size());
+    return writeStepOf(n, errno == EINTR);
+  });
 }
 
 }  // namespace
@@ -29,5 +28,7 @@ void writeLineToStandardError(std::string_view line) {
 }
 
 void writeToStandardOutput(std::string_view text) { writeAll(STDOUT_FILENO, text); }
+
+void writeStandardStreamsAsBytes() {}  // they are
 
 }  // namespace callstats

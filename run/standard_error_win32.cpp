@@ -1,10 +1,15 @@
 #include <windows.h>
+// After windows.h.
+#include <fcntl.h>
+#include <io.h>
 
+#include <cstdio>
 #include <string>
 
 #include "run/shown_text.h"
 #include "run/standard_error.h"
 #include "textio/charset/charset_win32.h"
+#include "textio/core/write_all.h"
 
 namespace callstats {
 
@@ -26,14 +31,12 @@ void writeAll(HANDLE handle, std::string_view text) {
     });
     text = converted;
   }
-  while (!text.empty()) {
+  callstats::writeAll(text, [handle](std::string_view rest) {
     DWORD written = 0;
-    if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-        written == 0) {
-      return;
-    }
-    text.remove_prefix(written);
-  }
+    const bool ok =
+        WriteFile(handle, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) != 0;
+    return WriteStep{ok ? written : 0};
+  });
 }
 
 }  // namespace
@@ -52,6 +55,11 @@ void writeToStandardOutput(std::string_view text) {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
   writeAll(output, text);
+}
+
+void writeStandardStreamsAsBytes() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
 }
 
 }  // namespace callstats

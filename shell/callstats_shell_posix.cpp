@@ -1,39 +1,29 @@
 // callstats-shell: the command interpreter that COMSPEC names, for "/C CLS" and "/C TYPE name".
-// Its entry point and standard streams over POSIX descriptors; the commands are shell_commands.
-//
-//   callstats-shell /C command   runs the command and exits (status 0, or 1 when it failed)
-//   callstats-shell              reads commands from standard input, one per line, until EXIT
-//   callstats-shell --help | -h | --version   answers and exits; any other argument: status 2
+// Its system over POSIX descriptors; what it does is shell_main, the commands shell_commands.
 //
 // No iostreams: their set-up was a third of the start-up's instructions.
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "shell/input_lines.h"
-#include "shell/shell_arguments.h"
-#include "shell/shell_commands.h"
+#include "shell/shell_main.h"
 #include "textio/charset/charset_posix.h"
+#include "textio/core/program_arguments.h"
+#include "textio/core/write_all.h"
 #include "textio/files/file_system_posix.h"
 
 namespace {
 
-using callstats::ShellResult;
-
 // Writes all of `bytes`; a descriptor that takes no more (a closed pipe) drops the rest.
 void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  callstats::writeAll(bytes, [fd](std::string_view rest) {
+    const ssize_t n = write(fd, rest.data(), rest.size());
+    return callstats::writeStepOf(n, errno == EINTR);
+  });
 }
 
 class StandardStreams : public callstats::ShellOutput {
@@ -62,55 +52,36 @@ class StandardStreams : public callstats::ShellOutput {
   std::optional<callstats::GlyphSet> terminalGlyphs_;
 };
 
-// Reads standard input for InputLines: the bytes read, 0 at the end or on a failure (an
-// interrupted read is made again).
-std::size_t readStandardInput(char* buffer, std::size_t capacity) {
-  for (;;) {
-    const ssize_t n = read(STDIN_FILENO, buffer, capacity);
-    if (n < 0 && errno == EINTR) continue;
-    return n > 0 ? static_cast<std::size_t>(n) : 0;
+class PosixShellSystem : public callstats::ShellSystem {
+ public:
+  callstats::FileSystem& files() override { return files_; }
+  callstats::ShellOutput& output() override { return streams_; }
+  bool inputIsInteractive() override { return isatty(STDIN_FILENO) == 1; }
+  /// An interrupted read is made again.
+  std::size_t readInput(char* buffer, std::size_t capacity) override {
+    for (;;) {
+      const ssize_t n = read(STDIN_FILENO, buffer, capacity);
+      if (n < 0 && errno == EINTR) continue;
+      return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
   }
-}
+  std::string currentFolder() override {
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) != nullptr ? cwd : "";
+  }
+
+ private:
+  callstats::PosixFileSystem files_;
+  StandardStreams streams_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = callstats::argumentsOf(argc, argv);
-  const callstats::ArgumentDecision decision = callstats::decideShellArguments(arguments);
-  if (decision.action != callstats::ArgumentAction::kRun) {
-    return callstats::showArgumentAnswer(
-        callstats::answerArguments(decision, "callstats-shell", callstats::kShellHelpText), stdout,
-        stderr);
+  if (const std::optional<int> answered = callstats::answerShellArguments(arguments)) {
+    return *answered;
   }
-
-  callstats::PosixFileSystem files;
-  StandardStreams streams;
-
-  if (!arguments.empty()) {
-    // The /C form. The command may come as one argument or split over several.
-    std::string command;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-      if (i > 1) command.push_back(' ');
-      command += arguments[i];
-    }
-    return callstats::runShellCommand(command, files, streams) == ShellResult::kFailed ? 1 : 0;
-  }
-
-  const bool prompt = isatty(STDIN_FILENO) == 1;
-  callstats::InputLines input(readStandardInput);
-  int status = 0;
-  std::string line;
-  for (;;) {
-    if (prompt) {
-      char cwd[4096];
-      streams.out(getcwd(cwd, sizeof cwd) != nullptr ? cwd : "");
-      streams.out(">");
-    }
-    if (!input.readLine(line)) break;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const ShellResult result = callstats::runShellCommand(line, files, streams);
-    if (result == ShellResult::kExit) break;
-    status = result == ShellResult::kFailed ? 1 : 0;
-  }
-  return status;
+  PosixShellSystem system;
+  return callstats::runShell(arguments, system);
 }

@@ -1,10 +1,6 @@
 // callstats-shell.exe: the command interpreter that COMSPEC may name on Windows, for "/C CLS" and
-// "/C TYPE name". Its entry point and standard handles over Win32; the commands are
-// shell_commands.
-//
-//   callstats-shell /C command   runs the command and exits (status 0, or 1 when it failed)
-//   callstats-shell              reads commands from standard input, one per line, until EXIT
-//   callstats-shell --help | -h | --version   answers and exits; any other argument: status 2
+// "/C TYPE name". Its system over Win32's standard handles; what it does is shell_main, the
+// commands shell_commands.
 //
 // TYPE writes the file's code page 437 bytes as they are, as cmd.exe's TYPE does: a console
 // shows them in its code page (437 is the one it has for DOS programs), a file keeps them.
@@ -16,18 +12,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "shell/input_lines.h"
-#include "shell/shell_arguments.h"
-#include "shell/shell_commands.h"
+#include "shell/shell_main.h"
+#include "textio/core/write_all.h"
 #include "textio/files/file_system_win32.h"
 
 namespace {
-
-using callstats::ShellResult;
 
 bool isConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -36,14 +30,12 @@ bool isConsole(HANDLE handle) {
 
 // Writes all of `bytes`; a handle that takes no more (a closed pipe) drops the rest.
 void writeAll(HANDLE handle, std::string_view bytes) {
-  while (!bytes.empty()) {
+  callstats::writeAll(bytes, [handle](std::string_view rest) {
     DWORD written = 0;
-    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written == 0) {
-      return;
-    }
-    bytes.remove_prefix(written);
-  }
+    const bool ok =
+        WriteFile(handle, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) != 0;
+    return callstats::WriteStep{ok ? written : 0};
+  });
 }
 
 class StandardHandles : public callstats::ShellOutput {
@@ -81,13 +73,27 @@ class StandardHandles : public callstats::ShellOutput {
   bool console_;
 };
 
-// Reads standard input for InputLines: the bytes read, 0 at the end or on a failure.
-std::size_t readStandardInput(char* buffer, std::size_t capacity) {
-  DWORD n = 0;
-  const auto want = static_cast<DWORD>(capacity);
-  if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, want, &n, nullptr)) return 0;
-  return n;
-}
+class WindowsShellSystem : public callstats::ShellSystem {
+ public:
+  callstats::FileSystem& files() override { return files_; }
+  callstats::ShellOutput& output() override { return handles_; }
+  bool inputIsInteractive() override { return isConsole(GetStdHandle(STD_INPUT_HANDLE)); }
+  std::size_t readInput(char* buffer, std::size_t capacity) override {
+    DWORD n = 0;
+    const auto want = static_cast<DWORD>(capacity);
+    if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, want, &n, nullptr)) return 0;
+    return n;
+  }
+  std::string currentFolder() override {
+    char cwd[MAX_PATH + 1];
+    const DWORD length = GetCurrentDirectoryA(sizeof cwd, cwd);
+    return length > 0 && length < sizeof cwd ? std::string(cwd, length) : std::string();
+  }
+
+ private:
+  callstats::WindowsFileSystem files_;
+  StandardHandles handles_;
+};
 
 /// UTF-16 back to code page 437 bytes, as the configuration's names are.
 std::string cp437FromWide(const wchar_t* text) {
@@ -123,42 +129,9 @@ int main() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   const std::vector<std::string> arguments = commandLineArguments();
-  const callstats::ArgumentDecision decision = callstats::decideShellArguments(arguments);
-  if (decision.action != callstats::ArgumentAction::kRun) {
-    return callstats::showArgumentAnswer(
-        callstats::answerArguments(decision, "callstats-shell", callstats::kShellHelpText), stdout,
-        stderr);
+  if (const std::optional<int> answered = callstats::answerShellArguments(arguments)) {
+    return *answered;
   }
-
-  callstats::WindowsFileSystem files;
-  StandardHandles handles;
-
-  if (!arguments.empty()) {
-    // The /C form. The command may come as one argument or split over several.
-    std::string command;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-      if (i > 1) command.push_back(' ');
-      command += arguments[i];
-    }
-    return callstats::runShellCommand(command, files, handles) == ShellResult::kFailed ? 1 : 0;
-  }
-
-  const bool prompt = isConsole(GetStdHandle(STD_INPUT_HANDLE));
-  callstats::InputLines input(readStandardInput);
-  int status = 0;
-  std::string line;
-  for (;;) {
-    if (prompt) {
-      char cwd[MAX_PATH + 1];
-      const DWORD length = GetCurrentDirectoryA(sizeof cwd, cwd);
-      handles.out(length > 0 && length < sizeof cwd ? std::string_view(cwd, length) : "");
-      handles.out(">");
-    }
-    if (!input.readLine(line)) break;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const ShellResult result = callstats::runShellCommand(line, files, handles);
-    if (result == ShellResult::kExit) break;
-    status = result == ShellResult::kFailed ? 1 : 0;
-  }
-  return status;
+  WindowsShellSystem system;
+  return callstats::runShell(arguments, system);
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace callstats {
 
@@ -12,9 +14,9 @@ namespace callstats {
 class InputLines {
  public:
   /// Reads up to `capacity` bytes into `buffer`: their count, 0 at the end or on a failure.
-  using ReadCall = std::size_t (*)(char* buffer, std::size_t capacity);
+  using ReadCall = std::function<std::size_t(char* buffer, std::size_t capacity)>;
 
-  explicit InputLines(ReadCall read) : read_(read) {}
+  explicit InputLines(ReadCall read) : read_(std::move(read)) {}
 
   /// The next line into `line`; false when there is none.
   bool readLine(std::string& line);

@@ -130,9 +130,10 @@ TEST_F(TerminalConsoleTest, BreakKeyEndsTheCommandThenTheProgramAtItsNextText) {
   }
 }
 
-// SIGTERM, SIGHUP and SIGQUIT: the terminal is given back with the cursor shown at the console's
-// cursor, not where the last output left it (where the shell's report would stand behind it).
-TEST_F(TerminalConsoleTest, EndBySignalLeavesTheCursorAtTheConsolesCursor) {
+// SIGTERM, SIGHUP and SIGQUIT: the terminal is given back with the cursor shown at column 1 of the
+// row below the console's text and cursor, not where the last output left it (where the shell's
+// report would stand behind it) nor at the console's cursor (where it would stand in the text).
+TEST_F(TerminalConsoleTest, EndBySignalLeavesTheShellsReportBelowTheConsolesText) {
   for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal);
     // qemu-user writes its own line about a signal that dumps core onto the terminal.
@@ -153,10 +154,12 @@ TEST_F(TerminalConsoleTest, EndBySignalLeavesTheCursorAtTheConsolesCursor) {
     EXPECT_EQ(readBytes(ended), std::to_string(128 + signal) + "\n");
     const std::vector<std::string> rows = tmux.rows();
     EXPECT_EQ(rows[0], "Processing CALLERS.LOG");
-    // The shell's report of the signal ("Terminated", "Hangup", "Quit") starts at the console's
-    // cursor, row 3, column 7; nothing stands behind the last output.
-    EXPECT_EQ(rows[2].substr(0, 7).find_first_not_of(' '), 6u) << rows[2];
+    // The shell's report of the signal ("Terminated", "Hangup", "Quit") starts at row 6, column
+    // 1, below the last output; nothing stands behind it, nor at the console's cursor (row 3).
+    EXPECT_EQ(rows[2], "");
     EXPECT_EQ(rows[4], "last output");
+    ASSERT_FALSE(rows[5].empty()) << "no report of the signal";
+    EXPECT_NE(rows[5][0], ' ') << rows[5];
   }
 }
 

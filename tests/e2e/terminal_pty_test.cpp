@@ -162,8 +162,9 @@ TEST_F(TerminalPtyTest, LateAnswersNeverReachTheShellAndTypeAheadIsKept) {
 }
 
 // A terminal that never answers, and a signal 0.2 s into a run that waits in a read: the break
-// key ends the run normally, the others end it by the signal; the modes are as they were found
-// in every case.
+// key ends the run normally (the cursor shown at the console's cursor), the others end it by the
+// signal (the cursor shown at column 1 below the console's text, row 6); the modes are as they
+// were found in every case.
 TEST_F(TerminalPtyTest, SignalDuringTheRunLeavesTheModesAsFound) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal);
@@ -182,7 +183,9 @@ TEST_F(TerminalPtyTest, SignalDuringTheRunLeavesTheModesAsFound) {
     }
     EXPECT_TRUE(sameModes(modes(), before));
     readUntil("\x1b[?25h", 2000);
-    EXPECT_NE(shown.find("\x1b[r\x1b[3;7H\x1b[?25h"), std::string::npos) << shown;
+    const std::string giveBack =
+        signal == SIGINT ? "\x1b[r\x1b[3;7H\x1b[?25h" : "\x1b[r\x1b[6H\x1b[?25h";
+    EXPECT_NE(shown.find(giveBack), std::string::npos) << shown;
   }
 }
 

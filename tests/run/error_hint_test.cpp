@@ -447,7 +447,8 @@ TEST(ErrorHintTest, TheDayOptionsSayWhatToDo) {
             "caller logs has a date (MM-DD-YY, MM-DD-YYYY, MM/DD/YY or MM/DD/YYYY, starting 15 to "
             "41 places behind \"called at\"), so the window of --days 7 has no end and no report "
             "is written; run without --days, and see what callstats --check says of the log's "
-            "dates (error 5 at 65; see callstats(1))");
+            "dates (error 5 at 65" +
+                kSee);
   const std::pair<Location, std::string> files[] = {
       {loc::kDayChartOpen, "WEEK.BBS in /srv/bbs"},
       {loc::kDayChartClose, "WEEK.BBS in /srv/bbs"},
@@ -459,7 +460,7 @@ TEST(ErrorHintTest, TheDayOptionsSayWhatToDo) {
     SCOPED_TRACE(location);
     EXPECT_EQ(errorHint(RunTimeError(errc::kDiskFull, location), context),
               "callstats: " + std::string(loc::locationWords(location)) + " (" + file +
-                  "): disk full (error 61 at " + std::to_string(location) + "; see callstats(1))");
+                  "): disk full (error 61 at " + std::to_string(location) + kSee);
   }
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,9 +29,21 @@ class RecordingScreen : public ScreenBackend {
   int asks = 0;
   std::vector<std::string> finalRows;
   CursorPosition finalCursor;
+  // What breakRequestFlag gives.
+  const volatile std::sig_atomic_t* requestFlag = nullptr;
+  // The break key is pressed once `fs` has made this many reads (0: never).
+  const FakeFileSystem* fs = nullptr;
+  std::size_t breakAfterReads = 0;
 
   void cleared() override { events.push_back("cleared"); }
-  bool takeBreakRequest() override { return ++asks == breakAtAsk; }
+  bool takeBreakRequest() override {
+    if (breakAfterReads != 0 && fs->readRequests.size() >= breakAfterReads) {
+      breakAfterReads = 0;
+      return true;
+    }
+    return ++asks == breakAtAsk;
+  }
+  const volatile std::sig_atomic_t* breakRequestFlag() const override { return requestFlag; }
   void beforeCommand(const Console&) override { events.push_back("before command"); }
   void afterCommand() override { events.push_back("after command"); }
   void finish(const Console& console) override {
@@ -387,6 +401,38 @@ TEST_F(ProgramTest, BreakDuringAWaitingKeyboardReadEndsTheRunAtOnce) {
   EXPECT_TRUE(launcher.calls.empty());
   EXPECT_FALSE(fs.files.contains("SYSOP.RPT"));
   EXPECT_EQ(fs.openHandles(), 0u);
+}
+
+// A break pressed while a long stretch of the log without entries is read ends the run at the
+// next block, not at the next entry: here there is none, and the log's last line has no line end
+// (error 62 at its end).
+TEST_F(ProgramTest, BreakDuringAStretchWithoutEntriesEndsTheRunAtTheNextBlock) {
+  std::string log = entryLine("14:05") + "\r\n";
+  for (int line = 0; line < 2000; ++line) log += "   Read 39 messages in conference MODEMS\r\n";
+  fs.files["CALLERS.LOG"] = log + "Ann Smith logged on";
+  fs.readChunk = 4096;
+  volatile std::sig_atomic_t raised = 1;
+  screen.requestFlag = &raised;
+  screen.fs = &fs;
+  screen.breakAfterReads = 6;  // the configuration's reads, then a few of the log's
+  EXPECT_EQ(run(), kExitNormal);
+  EXPECT_TRUE(hints.empty());
+  EXPECT_EQ(row(2).rfind("Processing Call # 1 ", 0), 0u) << row(2);
+  EXPECT_LT(fs.readRequests.size(), log.size() / fs.readChunk);
+  EXPECT_TRUE(launcher.calls.empty());
+  EXPECT_FALSE(fs.files.contains("SYSOP.RPT"));
+  EXPECT_EQ(fs.openHandles(), 0u);
+}
+
+// The reads of the run watch the screen's request flag, so that a read waiting for input comes
+// back at a break noted before it began; the file system has it only while the run reads.
+TEST_F(ProgramTest, ReadsWatchTheScreensRequestFlag) {
+  volatile std::sig_atomic_t flag = 0;
+  screen.requestFlag = &flag;
+  EXPECT_EQ(run(), kExitNormal);
+  using Flags = std::set<const volatile std::sig_atomic_t*>;
+  EXPECT_EQ(fs.requestFlagsAtReads, Flags{&flag});
+  EXPECT_EQ(fs.requestFlag, nullptr);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ OsStatus FakeFileSystem::openDevice(Device device, bool forWriting, FileHandle& 
 OsStatus FakeFileSystem::read(FileHandle handle, char* buffer, std::size_t capacity,
                               std::size_t& got) {
   readRequests.push_back(capacity);
+  requestFlagsAtReads.insert(requestFlag);
   if (OsStatus fault = nextFault(readFaults); fault.failed()) return fault;
   Open& file = handles_.at(handle);
   const std::string& content = files[file.path];

@@ -36,6 +36,9 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::size_t> readRequests;
   std::vector<std::string> writes;
   int opens = 0;
+  /// The request flag given last, and the ones that reads found given.
+  const volatile std::sig_atomic_t* requestFlag = nullptr;
+  std::set<const volatile std::sig_atomic_t*> requestFlagsAtReads;
 
   std::string resolveName(std::string_view name) override;
 
@@ -51,6 +54,8 @@ class FakeFileSystem : public FileSystem {
                  std::size_t& taken) override;
 
   OsStatus close(FileHandle handle) override;
+
+  void setRequestFlag(const volatile std::sig_atomic_t* flag) override { requestFlag = flag; }
 
   std::size_t openHandles() const { return handles_.size(); }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "textio/bytes/vector_path.h"
@@ -29,6 +30,19 @@ inline std::string vectorPathName(const ::testing::TestParamInfo<bytes::VectorPa
   }
   return "Unknown";
 }
+
+}  // namespace callstats::testing
+
+namespace callstats::bytes {
+
+/// How GoogleTest prints a path (in a test's listing and its failures): by its name.
+inline void PrintTo(VectorPath path, std::ostream* out) {
+  *out << testing::vectorPathName(::testing::TestParamInfo<VectorPath>(path, 0));
+}
+
+}  // namespace callstats::bytes
+
+namespace callstats::testing {
 
 /// A fixture whose tests run on the vector path of their parameter and leave the best one in use.
 class OnVectorPath : public ::testing::TestWithParam<bytes::VectorPath> {

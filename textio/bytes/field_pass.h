@@ -1,5 +1,4 @@
-// Passing fields in bulk: where the reads of a run of plain and quoted fields leave the read
-// position.
+// Passing fields in bulk: where the reads of a run of fields leave the read position.
 //
 // From a place where a read begins, the fields are exactly the runs between delimiters (comma,
 // carriage return, line feed) as long as no field opens with a double quote (its first byte
@@ -8,7 +7,10 @@
 // one pass over the bytes that classifies them finds where those reads would leave it. A field
 // that opens with a double quote and closes within 255 characters is passed as well: where the
 // double quotes pair up as the quoted fields' own, the delimiters outside them end the fields;
-// else the quoted field is passed on its own, its delimiter step made byte by byte.
+// else the quoted field is passed on its own, its delimiter step made byte by byte. So is a
+// field the 255 characters cut, and the fields of a run of delimiters that reaches the limit,
+// one step after another: the pass goes on to the last field the bytes before the limit decide,
+// so that its caller need not ask again before it has read that field.
 #pragma once
 
 #include <cstddef>
@@ -18,21 +20,24 @@
 namespace callstats::bytes {
 
 /// `start` is where a read of a field begins in `bytes`, and bytes[start..limit] are readable
-/// (limit > start). Gives a place r, start <= r <= limit, where reading the fields from start
-/// one by one leaves the read position: each of those fields is plain, or quoted and closed
-/// within 255 characters, and ends before r, and its delimiter step is decided by bytes before
-/// the limit. Gives `start` when the field there is neither.
+/// (limit > start). Gives the place r, start <= r <= limit, where reading the fields from start
+/// one by one leaves the read position behind every field that ends before the limit and whose
+/// delimiter step bytes[..limit] decide (a field the 255 characters cut ends before the limit's
+/// byte): the field read at r is the first one that does not.
 inline std::size_t passFields(const char* bytes, std::size_t start, std::size_t limit) {
   return activeKernels().passFields(bytes, start, limit);
 }
 
-/// No place: see behindQuotedField.
+/// No place: see behindField.
 inline constexpr std::size_t kNoPlace = ~std::size_t{0};
 
-/// Where the reads stand behind the quoted field whose opening quote is at `quote`: the field
-/// closes within 255 characters and the delimiter step behind its closing quote ends before
-/// `limit` (bytes[..limit] are readable). Else kNoPlace. The step of passFields that passes one
-/// quoted field, the same on every path (field_pass.cpp).
+/// Where the reads stand behind the one field read at `at` (a place where a read begins): the
+/// field, plain or quoted, ends before `limit` and bytes[..limit] decide its delimiter step
+/// (bytes[..limit] are readable). Else kNoPlace. The step of passFields that passes a field the
+/// bulk walk stops at, the same on every path (field_pass.cpp).
+std::size_t behindField(const char* bytes, std::size_t at, std::size_t limit);
+
+/// As behindField for the field that opens with the double quote at `quote`.
 std::size_t behindQuotedField(const char* bytes, std::size_t quote, std::size_t limit);
 
 }  // namespace callstats::bytes

@@ -22,13 +22,17 @@
 //                     than 255 bytes;
 //   inQuote_          a quoted field opened before at_ is open, its opening quote at openQuote_;
 //   lastDelimiter()   the last delimiter outside quoted fields before at_.
-// Where the reads stop inside a chunk (a long run, a double quote that opens a field, a quoted
-// field that stays open), they stand behind the last delimiter before the stop.
+// Where the walk stops inside a chunk (a long run, a double quote that opens a field, a quoted
+// field that stays open), the reads stand behind the last delimiter before the stop, and
+// passFields reads that field by the field rules (behindField) and walks on behind it. Where a
+// run of delimiters reaches the limit, its steps are made one by one, so that the walk gives the
+// last place up to the limit (a run of commas is no field at a time).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "textio/bytes/delimiter_step.h"
 #include "textio/bytes/field_length.h"
 #include "textio/bytes/field_pass.h"
 #include "textio/bytes/vector_chunk.h"
@@ -37,9 +41,19 @@ namespace callstats::bytes {
 namespace {
 
 constexpr std::size_t kNone = ~std::size_t{0};
+// What a walk leaves to its caller besides a double quote (see FieldPass::leftOver).
+constexpr std::size_t kLongRun = kNone - 1;
+constexpr std::size_t kRunAtBound = kNone - 2;
+constexpr std::size_t kRunAtBoundQuoted = kNone - 3;  // behind a chunk of quoted fields
 
 inline uint64_t lowBits(std::size_t count) {
   return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+}
+
+// The double quote that opens the field read at `at`, before the limit, or kNone.
+inline std::size_t opensWithQuote(const char* bytes, std::size_t at, std::size_t limit) {
+  while (at < limit && bytes[at] == ' ') ++at;
+  return at < limit && bytes[at] == '"' ? at : kNone;
 }
 
 // True when the byte at `at` opens a field if it is no blank: a read begins at `start`, and
@@ -119,9 +133,13 @@ class FieldPass {
     }
   }
 
-  /// After run: the double quote that opens the field where the walk stopped, or kNone when it
-  /// stopped for another reason.
-  std::size_t openingQuote() const { return openingQuote_; }
+  /// After run: kNone when the walk reached the limit and gave the last place; else what it
+  /// left to its caller: the double quote that opens the field where it stopped, kLongRun, or
+  /// kRunAtBound or kRunAtBoundQuoted when the run of delimiters through the last delimiter
+  /// before the limit goes on at the limit: the walk then gave that delimiter, and
+  /// placeInRunAtBound finds where the reads stand. (One value, so that the walk's state stays
+  /// in registers.)
+  std::size_t leftOver() const { return leftOver_; }
 
  private:
   static constexpr uint64_t kNotPassed = ~uint64_t{0};
@@ -191,7 +209,11 @@ class FieldPass {
     }
     const uint64_t delimiters = delimiterMask<Simd>(tail);
     const std::size_t stop = plainStop(tail, count, delimiters, limit, anyOf<Simd, '"'>(tail));
-    return stop != kNone ? stop : readPositionBefore(limit, delimiters);
+    if (stop != kNone) return stop;
+    const std::size_t at = readPositionBefore(limit, delimiters);
+    // A quoted field of a chunk passed before may open the last field and close before the limit.
+    if (quotedPassed_ && leftOver_ == kNone) leftOver_ = opensWithQuote(bytes_, at, limit);
+    return at;
   }
 
   // The chunk at at_ (p) as fields some of which are quoted: each double quote either opens a
@@ -237,8 +259,8 @@ class FieldPass {
   }
 
   // Where the plain fields of the chunk at at_ (`count` bytes at p, `delimiters` its D) stop:
-  // before the delimiter behind a long run, or before a double quote that opens a field (noted
-  // in openingQuote_), as the reads stand there; kNone when they pass the chunk.
+  // before the delimiter behind a long run, or before a double quote that opens a field, as the
+  // reads stand there; kNone when they pass the chunk.
   std::size_t plainStop(const char* p, std::size_t count, uint64_t delimiters, std::size_t limit,
                         bool quoteInChunk) {
     std::size_t stop = longRunStop(count, delimiters);
@@ -247,10 +269,11 @@ class FieldPass {
       const uint64_t quoted = firstBytes(p, starts) & equalMask<Simd>(p, '"');
       if (quoted != 0 && lowestBit(quoted) < stop) {
         stop = lowestBit(quoted);
-        openingQuote_ = at_ + stop;
+        leftOver_ = at_ + stop;
       }
     }
     if (stop >= kChunkBytes) return kNone;
+    if (leftOver_ == kNone) leftOver_ = kLongRun;
     return readPositionBefore(at_ + stop < limit ? at_ + stop : limit, delimiters);
   }
 
@@ -273,7 +296,7 @@ class FieldPass {
   }
 
   std::size_t stopAtOpenQuote() {
-    openingQuote_ = openQuote_;
+    leftOver_ = openQuote_;
     return readPositionBefore(openQuote_, 0);
   }
 
@@ -302,18 +325,15 @@ class FieldPass {
   }
 
   // Where the reads stand behind the last delimiter before `bound` (bound <= limit): right
-  // behind it when the next byte is no delimiter; else behind the run of delimiters before it.
-  // `delimiters` is D of the chunk at at_.
+  // behind it when the next byte is no delimiter. Else the run of delimiters goes on at the bound
+  // (a line end cut by the block's end, or a long run of delimiters): that delimiter, and the
+  // run is left to the caller (kRunAtBound). `delimiters` is D of the chunk at at_.
   std::size_t readPositionBefore(std::size_t bound, uint64_t delimiters) {
     const uint64_t below = bound > at_ ? delimiters & lowBits(bound - at_) : 0;
     std::size_t last = below != 0 ? at_ + highestBit(below) : lastDelimiter();
     if (last == kNone) return start_;
     if (!isDelimiter(bytes_[last + 1])) return last + 1;
-    // The run of delimiters goes on at the bound (a line end cut by the block's end): back to
-    // the run before it, or to the start when a quoted field may hold a delimiter on the way.
-    if (quotedPassed_) return start_;
-    while (last > start_ && isDelimiter(bytes_[last - 1])) --last;
-    while (last > start_ && !isDelimiter(bytes_[last - 1])) --last;
+    leftOver_ = quotedPassed_ ? kRunAtBoundQuoted : kRunAtBound;
     return last;
   }
 
@@ -326,24 +346,113 @@ class FieldPass {
   bool inQuote_ = false;
   bool quotedPassed_ = false;  // a chunk with quoted fields was passed
   std::size_t openQuote_ = 0;
-  std::size_t openingQuote_ = kNone;
+  std::size_t leftOver_ = kNone;
   uint64_t lastDelimiters_ = 0;  // D & ~I of the last chunk that held one, at lastDelimitersAt_
   std::size_t lastDelimitersAt_ = 0;
   std::size_t pendingPair_ = kNone;  // the last 128 bytes passed whole, delimiters not yet read
 };
 
-// The plain fields, and the quoted fields that close inside the limit, from `start`.
+// Set in what passOn gives when the reads stand there, rather than a walk beginning there.
+constexpr std::size_t kFinal = std::size_t{1} << 63;
+
+// The last place up to the bound where a step in the run of delimiters that begins at `first`
+// leaves the reads (each place holds a delimiter, the end of an empty field), or kNone when the
+// step of `first` is not decided by the bytes up to the bound.
+inline std::size_t lastStepInRun(const char* bytes, std::size_t first, std::size_t bound) {
+  std::size_t at = kNone;
+  for (std::size_t ended = first;;) {
+    const char* p = bytes + ended + 1;
+    DelimiterStep step(bytes[ended]);
+    if (!step.over(p, bytes + bound + 1) || p > bytes + bound) return at;
+    at = ended = static_cast<std::size_t>(p - bytes);
+  }
+}
+
+// Where the reads stand when they come to the delimiter `ended`: behind the fields from `start`
+// read one by one by the field rules, up to the one that ends at `ended` (or holds it).
+inline std::size_t fieldEndingAt(const char* bytes, std::size_t start, std::size_t ended) {
+  for (std::size_t at = start;;) {
+    const std::size_t behind = behindField(bytes, at, ended);
+    if (behind == kNoPlace) return at;
+    at = behind;
+  }
+}
+
+// True when a read begins at the byte `at` of a run of delimiters whose byte before it lies in
+// the run too (the run's first delimiter ends a field, or a read begins there at `start`). No
+// step takes a comma, so a read begins at one and behind one; a step that takes a line feed
+// takes the line feeds behind it and ends at a carriage return, so a read begins there too,
+// unless the line feed before it ends a field (the run's first delimiter, or one where a read
+// began), whose step takes it.
+inline bool readBeginsInRun(const char* bytes, std::size_t start, std::size_t at) {
+  const char before = bytes[at - 1];
+  if (bytes[at] == ',') return true;
+  if (bytes[at] == '\n') return before == ',';
+  if (before != '\n') return true;
+  return at - 1 > start && isDelimiter(bytes[at - 2]) && bytes[at - 2] != ',';
+}
+
+// Where the reads stand when the run of delimiters through `last` goes on at the bound, last + 1
+// (the limit: a line end cut by the block's end, or a long run of delimiters), and a walk from
+// `start` reached it. The run holds no double quote, so all of it lies outside quoted fields; its
+// first delimiter ends a field (or the read at the start). The steps are made one by one up to
+// the bound from the last place where a read begins in the run, told by the bytes before it,
+// or else from its first delimiter. When that first step is not decided, the reads stand at the
+// field that ends at the run: behind the delimiter before it, or when a chunk of quoted fields
+// was passed (`quotedPassed`) and a double quote lies on the way, where the fields read one by
+// one from the start leave them (a quoted field may hold delimiters).
+inline std::size_t placeInRunAtBound(const char* bytes, std::size_t start, bool quotedPassed,
+                                     std::size_t last) {
+  std::size_t at = last + 1;
+  while (at > start && isDelimiter(bytes[at - 1]) && !readBeginsInRun(bytes, start, at)) --at;
+  const bool readBegins = at == start || isDelimiter(bytes[at - 1]);
+  if (const std::size_t step = lastStepInRun(bytes, at, last + 1); step != kNone) return step;
+  if (readBegins) return at;
+  const std::size_t first = at;
+  while (at > start && !isDelimiter(bytes[at - 1])) {
+    if (quotedPassed && bytes[at - 1] == '"') return fieldEndingAt(bytes, start, first);
+    --at;
+  }
+  return at;
+}
+
+// After a walk from `start` to the limit that gave `stop` and left `leftOver` (see
+// FieldPass::leftOver): the fields there by the field rules, or the steps through a run of
+// delimiters at the limit. Gives where the next walk begins, or with kFinal where the reads stand.
+// Not inlined, so that the walk's loop stays small.
+[[gnu::noinline]] inline std::size_t passOn(const char* bytes, std::size_t start, std::size_t limit,
+                                            std::size_t stop, std::size_t leftOver) {
+  if (leftOver == kRunAtBound || leftOver == kRunAtBoundQuoted) {
+    return placeInRunAtBound(bytes, start, leftOver == kRunAtBoundQuoted, stop) | kFinal;
+  }
+  std::size_t at = stop;
+  std::size_t behind = leftOver == kLongRun ? behindField(bytes, stop, limit)
+                                            : behindQuotedField(bytes, leftOver, limit);
+  // Quoted fields in a row, each opening behind the last one's closing quote (and blanks or
+  // tabs), which the masks do not pass: read by the rules as well, as a walk costs more.
+  while (behind != kNoPlace && behind < limit && !isDelimiter(bytes[behind - 1])) {
+    const std::size_t quote = opensWithQuote(bytes, behind, limit);
+    if (quote == kNone) break;
+    at = behind;
+    behind = behindQuotedField(bytes, quote, limit);
+  }
+  if (behind == kNoPlace) return at | kFinal;
+  return behind >= limit ? behind | kFinal : behind;
+}
+
+// The fields from `start` to the first one the bytes before the limit do not decide: the chunk
+// walk, which mostly reaches the limit, and where it does not, passOn, and walks behind that.
 template <class Simd>
 std::size_t passFields(const char* bytes, std::size_t start, std::size_t limit) {
-  bool afterDelimiter = false;
+  bool afterDelimiter = false;  // the bytes before the first start are not looked at
   for (;;) {
     FieldPass<Simd> pass(bytes, start, afterDelimiter);
     const std::size_t stop = pass.run(limit);
-    if (pass.openingQuote() == kNone) return stop;
-    const std::size_t behind = behindQuotedField(bytes, pass.openingQuote(), limit);
-    if (behind == kNoPlace) return stop;
-    start = behind;
-    afterDelimiter = isDelimiter(bytes[start - 1]);
+    if (pass.leftOver() == kNone) return stop;
+    const std::size_t next = passOn(bytes, start, limit, stop, pass.leftOver());
+    if ((next & kFinal) != 0) return next & ~kFinal;
+    start = next;
+    afterDelimiter = start >= 2 && isDelimiter(bytes[start - 1]);
   }
 }
 

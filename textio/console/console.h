@@ -149,6 +149,11 @@ class Console {
     showHeld();
     breakTest();
   }
+  /// As endOnBreak, but only when the back-end's request flag is raised (never for a back-end
+  /// without one): cheap enough for every block of a long read.
+  void endOnRaisedBreak() {
+    if (breakRequestFlag_ != nullptr && *breakRequestFlag_ != 0) endOnBreak();
+  }
   bool breakPending() const { return breakPending_; }
 
   ScreenBackend& backend() { return backend_; }

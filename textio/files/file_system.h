@@ -5,6 +5,7 @@
 // closes, and reports each failure as an OsStatus with the run-time error it gives.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -135,6 +136,12 @@ class FileSystem {
 
   /// Closes the handle; it is gone afterwards even when a failure is reported.
   virtual OsStatus close(FileHandle handle) = 0;
+
+  /// From now on a read that waits for input (the keyboard, a pipe, a FIFO) gives `interrupted`
+  /// without waiting while `*flag` is not 0, and as soon as a signal comes while it waits; so a
+  /// signal noted just before the wait is never left waiting for input. `flag` is the screen's
+  /// request flag (ScreenBackend::breakRequestFlag); nullptr: none.
+  virtual void setRequestFlag(const volatile std::sig_atomic_t* /*flag*/) {}
 };
 
 }  // namespace callstats

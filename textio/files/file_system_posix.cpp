@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -96,6 +99,27 @@ int PosixCalls::fstat(int fd, struct stat* status) { return ::fstat(fd, status);
 
 int PosixCalls::fcntl(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
 
+int PosixCalls::waitForInput(int fd, const volatile std::sig_atomic_t* flag) {
+  // The signals are held back from the look at the flag until ppoll waits, which lets them in
+  // again at once: one that came meanwhile interrupts the wait before it begins.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  int result = -1;
+  int error = EINTR;
+  if (flag == nullptr || *flag == 0) {
+    struct pollfd input {
+      fd, POLLIN, 0
+    };
+    result = ::ppoll(&input, 1, nullptr, &before);
+    error = errno;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return result;
+}
+
 DIR* PosixCalls::opendir(const char* path) { return ::opendir(path); }
 
 dirent* PosixCalls::readdir(DIR* directory) { return ::readdir(directory); }
@@ -163,8 +187,10 @@ std::string PosixFileSystem::resolveName(std::string_view name) {
 
 OsStatus PosixFileSystem::openForReading(const std::string& path, FileHandle& handle,
                                          int64_t& size) {
-  int fd = openInterruptible(path, O_RDONLY);
-  // Only an open that waits (a FIFO) can be interrupted; the file table decides what follows.
+  // O_NONBLOCK: a FIFO opens at once, without waiting for a writer; its reads wait instead (see
+  // read), where the request flag is watched. A disk file does not heed it.
+  int fd = openInterruptible(path, O_RDONLY | O_NONBLOCK);
+  // Only an open that waits can be interrupted; the file table decides what follows.
   if (fd < 0 && errno == EINTR) return OsStatus::interrupted();
   if (fd < 0) return osStatusForOpenError(errno, path, calls_);
   struct stat st;
@@ -176,6 +202,15 @@ OsStatus PosixFileSystem::openForReading(const std::string& path, FileHandle& ha
   if (S_ISDIR(st.st_mode)) {  // Linux opens a directory for reading; DOS refuses it
     calls_.close(fd);
     return OsStatus::failure(errc::kAccessRefused);  // system code 5, access denied
+  }
+  if (!S_ISREG(st.st_mode)) {
+    // Its reads wait for input again; the wait before each read watches the request flag.
+    if (calls_.fcntl(fd, F_SETFL, 0) != 0) {
+      int error = errno;
+      calls_.close(fd);
+      return osStatusForErrno(error);
+    }
+    waiting_.push_back(fd);
   }
   handle = fd;
   size = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : kUnknownSize;
@@ -204,6 +239,8 @@ OsStatus PosixFileSystem::openDevice(Device device, bool forWriting, FileHandle&
       if (forWriting) return OsStatus::failure(errc::kAccessRefused);  // system code 5
       int fd = calls_.fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
       if (fd < 0) return osStatusForErrno(errno);
+      struct stat st;
+      if (calls_.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) waiting_.push_back(fd);
       handle = fd;
       size = kUnknownSize;
       return OsStatus::ok();
@@ -219,8 +256,18 @@ OsStatus PosixFileSystem::openDevice(Device device, bool forWriting, FileHandle&
   }
 }
 
+bool PosixFileSystem::waitsForInput(FileHandle handle) const {
+  return std::find(waiting_.begin(), waiting_.end(), handle) != waiting_.end();
+}
+
 OsStatus PosixFileSystem::read(FileHandle handle, char* buffer, std::size_t capacity,
                                std::size_t& got) {
+  // A signal noted before the read (the break key among them) comes back at once, not after
+  // the next input; so does one that comes while the read waits.
+  if (waitsForInput(handle) && calls_.waitForInput(handle, requestFlag_) < 0 && errno == EINTR) {
+    got = 0;
+    return OsStatus::interrupted();
+  }
   for (;;) {
     ssize_t n = calls_.read(handle, buffer, capacity);
     if (n >= 0) {
@@ -228,8 +275,8 @@ OsStatus PosixFileSystem::read(FileHandle handle, char* buffer, std::size_t capa
       return OsStatus::ok();
     }
     if (errno != EINTR) return osStatusForErrno(errno);
-    // Only the break key interrupts a read (the other signals restart it), and only a read that
-    // waits: the keyboard, a pipe. The file table decides what follows (see setBreakCheck).
+    // Only a read that waits is interrupted by a signal: the keyboard, a pipe. The file table
+    // decides what follows (see setBreakCheck).
     struct stat st;
     if (calls_.fstat(handle, &st) == 0 && !S_ISREG(st.st_mode)) {
       got = 0;
@@ -256,6 +303,7 @@ OsStatus PosixFileSystem::write(FileHandle handle, const char* data, std::size_t
 }
 
 OsStatus PosixFileSystem::close(FileHandle handle) {
+  waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), handle), waiting_.end());
   // On Linux the descriptor is released even when close reports EINTR: never retried.
   if (calls_.close(handle) == 0 || errno == EINTR) return OsStatus::ok();
   // A deferred write that found no room: network file systems report it here.

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <csignal>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/files/file_system.h"
 
@@ -26,6 +28,10 @@ class PosixCalls {
   virtual int lstat(const char* path, struct stat* status);
   virtual int fstat(int fd, struct stat* status);
   virtual int fcntl(int fd, int command, int argument);
+  /// Waits until `fd` has input (or its writer has gone), with every signal blocked except
+  /// while it waits: 1 then. -1 with EINTR at once when `flag` is given and not 0, or when a
+  /// signal came while it waited; so no signal comes between the look at the flag and the wait.
+  virtual int waitForInput(int fd, const volatile std::sig_atomic_t* flag);
   virtual DIR* opendir(const char* path);
   virtual dirent* readdir(DIR* directory);
   virtual int closedir(DIR* directory);
@@ -55,6 +61,8 @@ std::string resolvePosixName(std::string_view name);
 
 /// The real file services over file descriptors. EINTR is retried, except where a call waits: an
 /// interrupted read of a device or pipe and an interrupted open (of a FIFO) give `interrupted`.
+/// A FIFO is opened without waiting for its writer; each read of what is not a disk file waits
+/// for input in `PosixCalls::waitForInput`, watching the request flag.
 class PosixFileSystem : public FileSystem {
  public:
   /// The file services over the real system calls.
@@ -74,11 +82,16 @@ class PosixFileSystem : public FileSystem {
   /// A failed deferred write reported by close is as a failed write: ENOSPC, EDQUOT and EFBIG
   /// give a short write (disk full), other errors the errno table (EIO: 57).
   OsStatus close(FileHandle handle) override;
+  void setRequestFlag(const volatile std::sig_atomic_t* flag) override { requestFlag_ = flag; }
 
  private:
   int openInterruptible(const std::string& path, int flags, mode_t mode = 0);
+  /// True for a handle whose reads wait for input (not a disk file).
+  bool waitsForInput(FileHandle handle) const;
 
   PosixCalls& calls_;
+  const volatile std::sig_atomic_t* requestFlag_ = nullptr;
+  std::vector<FileHandle> waiting_;  // the open handles that are no disk file
 };
 
 }  // namespace callstats

@@ -2,11 +2,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace callstats {
 
 namespace {
+
+// How long a read of an empty pipe waits before it looks at the request flag again.
+constexpr uint32_t kPipeWaitSliceMilliseconds = 10;
 
 // A Win32 handle as a FileHandle and back. Windows keeps kernel handles within 32 bits so that
 // 32-bit and 64-bit processes can share them; the value is sign-extended back.
@@ -124,6 +128,15 @@ bool Win32Calls::fileSize(Handle file, int64_t& size) {
 
 uint32_t Win32Calls::fileAttributes(const wchar_t* path) { return GetFileAttributesW(path); }
 
+bool Win32Calls::peekPipe(Handle pipe, uint32_t& available) {
+  DWORD bytes = 0;
+  if (PeekNamedPipe(pipe, nullptr, 0, nullptr, &bytes, nullptr) == FALSE) return false;
+  available = bytes;
+  return true;
+}
+
+void Win32Calls::sleep(uint32_t milliseconds) { Sleep(milliseconds); }
+
 WindowsFileSystem::WindowsFileSystem() : calls_(realCalls()) {}
 
 OsStatus osStatusForWin32Error(uint32_t error) {
@@ -175,12 +188,14 @@ OsStatus WindowsFileSystem::openForReading(const std::string& path, FileHandle& 
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
   if (file == INVALID_HANDLE_VALUE) return lastError();
   size = kUnknownSize;
-  if (calls_.fileType(file) == FILE_TYPE_DISK && !calls_.fileSize(file, size)) {
+  const uint32_t type = calls_.fileType(file);
+  if (type == FILE_TYPE_DISK && !calls_.fileSize(file, size)) {
     const OsStatus status = lastError();
     calls_.closeHandle(file);
     return status;
   }
   handle = toFileHandle(file);
+  if (type == FILE_TYPE_PIPE) pipes_.push_back(handle);
   return OsStatus::ok();
 }
 
@@ -229,9 +244,24 @@ OsStatus WindowsFileSystem::openDevice(Device device, bool forWriting, FileHandl
   return OsStatus::ok();
 }
 
+bool WindowsFileSystem::requestBeforeInput(void* pipe) {
+  for (;;) {
+    uint32_t available = 0;
+    // Bytes to read, or a pipe whose writer has gone (the read tells): no more waiting.
+    if (!calls_.peekPipe(pipe, available) || available > 0) return false;
+    if (*requestFlag_ != 0) return true;
+    calls_.sleep(kPipeWaitSliceMilliseconds);
+  }
+}
+
 OsStatus WindowsFileSystem::read(FileHandle handle, char* buffer, std::size_t capacity,
                                  std::size_t& got) {
   HANDLE file = toWin32Handle(handle);
+  if (requestFlag_ != nullptr && std::find(pipes_.begin(), pipes_.end(), handle) != pipes_.end() &&
+      requestBeforeInput(file)) {
+    got = 0;
+    return OsStatus::interrupted();
+  }
   uint32_t n = 0;
   const uint32_t want = capacity > MAXDWORD ? MAXDWORD : static_cast<uint32_t>(capacity);
   SetLastError(ERROR_SUCCESS);
@@ -267,6 +297,7 @@ OsStatus WindowsFileSystem::write(FileHandle handle, const char* data, std::size
 }
 
 OsStatus WindowsFileSystem::close(FileHandle handle) {
+  pipes_.erase(std::remove(pipes_.begin(), pipes_.end(), handle), pipes_.end());
   if (calls_.closeHandle(toWin32Handle(handle))) return OsStatus::ok();
   const DWORD error = GetLastError();
   if (diskFull(error)) return OsStatus::shortWrite();

@@ -2,9 +2,11 @@
 // devices Windows names.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/files/file_system.h"
 
@@ -44,6 +46,10 @@ class Win32Calls {
   virtual bool fileSize(Handle file, int64_t& size);
   /// GetFileAttributesW.
   virtual uint32_t fileAttributes(const wchar_t* path);
+  /// PeekNamedPipe for the bytes that wait in a pipe.
+  virtual bool peekPipe(Handle pipe, uint32_t& available);
+  /// Sleep.
+  virtual void sleep(uint32_t milliseconds);
 };
 
 /// The real file services over Win32 handles, always in binary: nothing is translated. A file
@@ -67,9 +73,18 @@ class WindowsFileSystem : public FileSystem {
   OsStatus write(FileHandle handle, const char* data, std::size_t length,
                  std::size_t& taken) override;
   OsStatus close(FileHandle handle) override;
+  /// Ctrl+C does not end a read of a pipe (only one of the console): with a request flag, a read
+  /// of a pipe waits for input in slices of a few milliseconds, and gives `interrupted` once the
+  /// flag is raised.
+  void setRequestFlag(const volatile std::sig_atomic_t* flag) override { requestFlag_ = flag; }
 
  private:
+  /// True when the flag was raised before input came to `pipe` (or its writer went).
+  bool requestBeforeInput(void* pipe);
+
   Win32Calls& calls_;
+  const volatile std::sig_atomic_t* requestFlag_ = nullptr;
+  std::vector<FileHandle> pipes_;  // the open handles that are pipes
 };
 
 }  // namespace callstats

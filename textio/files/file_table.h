@@ -46,7 +46,8 @@ class FileTable {
   /// returns. Without one, the file's data ends at the interrupted read.
   void setBreakCheck(std::function<void()> check) { breakCheck_ = std::move(check); }
   /// Called before every block read, so that the screen keeps up (frames, a resize, a stop)
-  /// during a long read that shows nothing. It must not end the run on a break.
+  /// during a long read that shows nothing. It may end the run (by throwing), as the break
+  /// check does.
   void setBlockHook(std::function<void()> hook) { blockHook_ = std::move(hook); }
 
   /// Opens `name` for reading or creates it afresh for writing. With FileNaming::kHost the

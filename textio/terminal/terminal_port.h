@@ -27,6 +27,9 @@ class FrameSource {
   /// The changes not sent yet, then the terminal as it was found with the cursor shown at the
   /// console's cursor.
   virtual std::string_view takeRestore() = 0;
+  /// As takeRestore, before the program ends by a signal: the cursor is shown at column 1 of a
+  /// row below the console's text, where the shell's report of the signal then begins.
+  virtual std::string_view takeEndRestore() { return takeRestore(); }
   /// The terminal may show anything now (the program was continued after a stop, or the
   /// terminal was resized to `size`): the next frame draws the whole screen anew.
   virtual void repaint(TerminalSize size) = 0;

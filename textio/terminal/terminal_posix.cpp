@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "textio/charset/charset_posix.h"
+#include "textio/core/write_all.h"
 #include "textio/terminal/plain_log_screen.h"
 #include "textio/terminal/vt_screen.h"
 
@@ -160,8 +161,15 @@ void PosixTerminalPort::write(std::string_view bytes) {
 void PosixTerminalPort::flush() { sendBuffered(); }
 
 void PosixTerminalPort::poll() {
-  if (pending.any == 0 || state_ != kOwned) return;
-  pending.any = 0;  // a break stays noted in breakKey until the break test takes it
+  if (pending.any == 0) return;
+  pending.any = 0;  // first: a signal from here on raises it again
+  if (state_ == kOwned) actOnSignals();
+  // A break stays noted, and the flag raised, until the break test takes it: the callers that
+  // look at the flag first (the break test, the progress line, a read that waits) still see it.
+  if (pending.breakKey != 0) pending.any = 1;
+}
+
+void PosixTerminalPort::actOnSignals() {
   if (pending.end != 0) endBySignal(pending.end);
   if (pending.stop != 0) stopUntilContinued();
   if (pending.repaint != 0) {
@@ -257,11 +265,11 @@ void PosixTerminalPort::repaint() {
   sendFrame();
 }
 
-void PosixTerminalPort::giveBack() {
+void PosixTerminalPort::giveBack(bool ending) {
   const TtouHeld held;
   sendBuffered();
   if (frames_ != nullptr) {
-    const std::string_view restore = frames_->takeRestore();
+    const std::string_view restore = ending ? frames_->takeEndRestore() : frames_->takeRestore();
     sendAll(restore.data(), restore.size());
   }
   disarmTimer();
@@ -270,7 +278,7 @@ void PosixTerminalPort::giveBack() {
 
 void PosixTerminalPort::stopUntilContinued() {
   pending.stop = 0;
-  giveBack();
+  giveBack(false);
   // Stopped here by the signal's own action; SIGCONT goes on behind `raise`. A continue that
   // came already (the rest of the job was stopped and continued meanwhile) needs no stop.
   if (pending.continued == 0) {
@@ -287,7 +295,7 @@ void PosixTerminalPort::stopUntilContinued() {
 }
 
 void PosixTerminalPort::endBySignal(int signal) {
-  giveBack();
+  giveBack(true);
   removeTakeOverHandlers();
   sigaction(SIGINT, &savedBreak_, nullptr);
   state_ = kReleased;
@@ -303,17 +311,11 @@ void PosixTerminalPort::sendBuffered() {
 }
 
 void PosixTerminalPort::sendAll(const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = writeCall_(outputFd_, data, length);
-    if (n > 0) {
-      data += n;
-      length -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;  // a closed pipe or a hung-up terminal: the rest is dropped
-    }
-  }
+  // A closed pipe or a hung-up terminal: the rest is dropped.
+  writeAll({data, length}, [this](std::string_view rest) {
+    const ssize_t n = writeCall_(outputFd_, rest.data(), rest.size());
+    return writeStepOf(n, errno == EINTR);
+  });
 }
 
 void PosixTerminalPort::applyProgramModes() {

@@ -64,11 +64,14 @@ class PosixTerminalPort final : public TerminalPort {
  private:
   enum State : int { kIdle, kStarted, kOwned, kHandedOver, kReleased };
 
+  /// What the signals noted while the terminal is taken over: an end, a stop, a repaint, a frame.
+  void actOnSignals();
   void sendBuffered();
   void sendFrame();
   void repaint();
-  /// The queued bytes, the frame source's restore bytes and the modes as they were found.
-  void giveBack();
+  /// The queued bytes, the frame source's restore bytes (`ending`: those before an end by a
+  /// signal) and the modes as they were found.
+  void giveBack(bool ending);
   void stopUntilContinued();
   [[noreturn]] void endBySignal(int signal);
   void sendAll(const char* data, std::size_t length);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "textio/charset/charset_win32.h"
+#include "textio/core/write_all.h"
 
 namespace callstats {
 
@@ -375,14 +376,12 @@ void WindowsTerminalPort::sendBuffered() {
 
 void WindowsTerminalPort::sendAll(const char* data, std::size_t length) {
   const std::size_t piece = console_ ? kConsoleWritePiece : kBufferCapacity;
-  while (length > 0) {
+  // A closed pipe or a console gone: the rest is dropped.
+  writeAll({data, length}, [this, piece](std::string_view rest) {
     uint32_t written = 0;
-    const auto n = static_cast<uint32_t>(std::min(length, piece));
-    // A closed pipe or a console gone: the rest is dropped.
-    if (!calls_.write(output_, data, n, written) || written == 0) return;
-    data += written;
-    length -= written;
-  }
+    const auto n = static_cast<uint32_t>(std::min(rest.size(), piece));
+    return WriteStep{calls_.write(output_, rest.data(), n, written) ? written : 0};
+  });
 }
 
 void WindowsTerminalPort::applyProgramSettings() {

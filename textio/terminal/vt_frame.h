@@ -47,6 +47,8 @@ class VtFrame {
   void terminalCleared();
   /// True when the terminal has room for the scrolling region (rows 1 to 24).
   bool regionFits() const { return visibleRows_ >= kRegionRows; }
+  /// The console's rows that the terminal shows: 1 to this one.
+  int16_t visibleRows() const { return visibleRows_; }
 
   /// True when `render` has something to send.
   bool dirty() const { return dirty_; }

@@ -1,6 +1,7 @@
 // VT/xterm sequences for the console: the take-over, the frames of changes, the hand-overs.
 #include "textio/terminal/vt_screen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -137,9 +138,48 @@ std::string_view VtScreen::takeRestore() {
   if (state_ != State::kOwned) return {};
   if (console_ != nullptr) console_->showHeld();
   const CursorPosition cursor = console_ != nullptr ? console_->cursor() : CursorPosition{};
+  return restoreWith({restore_, giveBackSequence(restore_, cursor)});
+}
+
+namespace {
+
+// The first row below the console's text and below its cursor's row (that row itself when the
+// cursor stands in its column 1): so a report written there leaves every row of text whole.
+int16_t rowBelowText(const Console& console) {
+  const CursorPosition cursor = console.cursor();
+  const int16_t first = cursor.column > 1 ? static_cast<int16_t>(cursor.row + 1) : cursor.row;
+  for (int16_t row = kScreenRows; row >= first; --row) {
+    if (console.rowText(row).find_first_not_of(' ') != std::string_view::npos) {
+      return static_cast<int16_t>(row + 1);
+    }
+  }
+  return first;
+}
+
+}  // namespace
+
+std::string_view VtScreen::takeEndRestore() {
+  if (state_ != State::kOwned) return {};
+  if (console_ == nullptr) return takeRestore();
+  console_->showHeld();
+  const int16_t row = rowBelowText(*console_);
+  const int16_t lastRow = frame_.visibleRows();
+  // Below the last row the terminal shows, a line feed from it scrolls the whole screen (the
+  // region is undone first) and leaves the cursor on a fresh row.
+  char* p = endRestore_;
+  std::memcpy(p, kWholeScreenRegion.data(), kWholeScreenRegion.size());
+  p += kWholeScreenRegion.size();
+  p += VtFrame::cursorTo(p, std::min(row, lastRow), 1);
+  if (row > lastRow) *p++ = '\n';
+  std::memcpy(p, kShowCursor.data(), kShowCursor.size());
+  p += kShowCursor.size();
+  return restoreWith({endRestore_, static_cast<std::size_t>(p - endRestore_)});
+}
+
+std::string_view VtScreen::restoreWith(std::string_view giveBack) {
   const std::string_view before(repaint_, repaintLength_);
   repaintLength_ = 0;
-  return frame_.render(before, {restore_, giveBackSequence(restore_, cursor)});
+  return frame_.render(before, giveBack);
 }
 
 void VtScreen::repaint(TerminalSize size) {

@@ -63,6 +63,7 @@ class VtScreen : public ScreenBackend, public FrameSource {
 
   std::string_view takeFrame() override;
   std::string_view takeRestore() override;
+  std::string_view takeEndRestore() override;
   void repaint(TerminalSize size) override;
 
  private:
@@ -73,6 +74,8 @@ class VtScreen : public ScreenBackend, public FrameSource {
   void queueFrame(std::string_view after = {});
   /// Region reset, cursor shown at `cursor`, into `out` (room for 32 bytes).
   static std::size_t giveBackSequence(char* out, CursorPosition cursor);
+  /// The restore bytes with `giveBack` (at most 32 bytes) behind the changes.
+  std::string_view restoreWith(std::string_view giveBack);
   /// Prepares a full repaint for a terminal of `size`: the bytes that clear it and set the
   /// program's settings go first in the next frame.
   void prepareRepaint(TerminalSize size);
@@ -85,6 +88,7 @@ class VtScreen : public ScreenBackend, public FrameSource {
   char repaint_[48] = {};
   std::size_t repaintLength_ = 0;
   char restore_[32] = {};
+  char endRestore_[32] = {};
 };
 
 }  // namespace callstats

@@ -22,8 +22,15 @@ struct PassCase {
   std::string bytes;
   std::size_t start;
   std::size_t limit;  // bytes[start..limit] are readable
-  std::size_t end;    // where reading the plain fields leaves the read position
+  std::size_t end;    // where reading the fields up to the first one the limit cuts leaves the
+                      // read position
 };
+
+std::string repeated(const char* piece, int times) {
+  std::string bytes;
+  while (times-- > 0) bytes += piece;
+  return bytes;
+}
 
 const std::string k64(64, 'a');
 const std::string k200(200, 'a');
@@ -52,16 +59,24 @@ const PassCase kCases[] = {
     {"a quoted field closed at the limit", "ab,\"cd\"", 0, 6, 3},
     {"the line end behind a quoted field cut at the limit", "ab,\"cd\"\r\n\nx", 0, 9, 3},
     {"a quoted field of 254 characters", "\"" + std::string(254, 'q') + "\",x,y", 0, 259, 259},
-    {"a quoted field of 255 characters is cut", "\"" + std::string(255, 'q') + "\",x,y", 0, 260, 0},
+    // The closing quote stays unread and opens a field the data does not close.
+    {"a quoted field of 255 characters is cut", "\"" + std::string(255, 'q') + "\",x,y", 0, 260,
+     256},
+    {"an unclosed quoted field is cut", "a,\"" + std::string(300, 'q') + "\r\nb", 0, 305, 305},
+    {"a quoted field cut at the limit's byte is not passed", "a,\"" + std::string(255, 'q') + "x",
+     0, 258, 2},
     {"quotes inside fields are ordinary", "a\"b, c\"d\r\n x \"\r\nef", 0, 17, 16},
     {"a quote behind one blank after text", "ab: \"cd\"\r\nef", 0, 11, 10},
     {"a quote after two blanks after text", "ab:  \"cd\"\r\nef", 0, 12, 11},
     {"a field of 254 bytes is plain", std::string(254, 'a') + ",b,c", 0, 257, 257},
-    {"a field of 255 bytes is cut", std::string(255, 'a') + ",b,c", 0, 258, 0},
-    {"blanks count toward the long run",
-     "x," + std::string(100, ' ') + std::string(155, 'a') + ",b", 0, 258, 2},
-    {"a long run after plain fields", "ab,cd\r\n" + std::string(300, 'a') + "\r\nef", 0, 310, 7},
-    {"a long run with no delimiter yet", "ab\r\n" + std::string(300, 'a'), 0, 303, 4},
+    {"a field of 255 bytes is cut", std::string(255, 'a') + ",b,c", 0, 258, 258},
+    {"a field cut at the limit's byte is not passed", "ab\r\n" + std::string(260, 'a'), 0, 259, 4},
+    {"blanks before a field are not its characters",
+     "x," + std::string(100, ' ') + std::string(155, 'a') + ",b", 0, 258, 258},
+    {"a long run after plain fields", "ab,cd\r\n" + std::string(300, 'a') + "\r\nef", 0, 310, 309},
+    {"a long run with no delimiter yet", "ab\r\n" + std::string(300, 'a'), 0, 303, 259},
+    {"a run of tabs is cut every 255 bytes", "a," + std::string(600, '\t') + ",b", 0, 603, 603},
+    {"a run of blanks to the limit", "a," + std::string(600, ' ') + "b", 0, 602, 2},
     {"a quoted field far in", k64 + "," + k64 + "," + k64 + ",\"q\"\r\nz", 0, 200, 200},
     {"an unclosed quote far in", k64 + "," + k64 + "," + k64 + ",\"q\r\nz", 0, 199, 195},
     {"a quoted field after a chunk of blanks", "a," + std::string(130, ' ') + "\"q\"\r\nz", 0, 137,
@@ -78,11 +93,23 @@ const PassCase kCases[] = {
     {"one blank behind a line end, then an unclosed quote",
      "ab\r\n" + std::string(130, 'a') + "\r\n \"q\r\n" + k200, 0, 300, 136},
     {"a line end cut at the limit behind a quoted field with a comma",
-     std::string(70, 'a') + "\r\nx, \"c,d\" e" + std::string(60, 'b') + "\r\n", 0, 143, 0},
+     std::string(70, 'a') + "\r\nx, \"c,d\" e" + std::string(60, 'b') + "\r\n", 0, 143, 81},
     {"the same line end whole",
      std::string(70, 'a') + "\r\nx, \"c,d\" e" + std::string(60, 'b') + "\r\nz", 0, 144, 144},
-    {"a run of delimiters is passed only when it ends", "\r\n\r\n\n\n,,\r\r", 0, 9, 0},
+    {"a run of delimiters is passed step by step up to the limit", "\r\n\r\n\n\n,,\r\r", 0, 9, 9},
     {"nothing but delimiters before the last byte", "\r\n\r\n\n\n,,\r\rz", 0, 10, 10},
+    // Runs of delimiters that reach the limit, which may cut a line end.
+    {"a run of commas to the limit", "ab" + std::string(500, ','), 0, 501, 501},
+    {"a run of commas from inside it", std::string(500, ','), 37, 499, 499},
+    {"a run of carriage returns to the limit", "ab" + std::string(500, '\r'), 0, 501, 501},
+    {"a run of CR LF to the limit, the last one cut", "ab\r\n" + repeated("\r\n", 250), 0, 503,
+     502},
+    {"a run of LF CR to the limit", "ab" + repeated("\n\r", 250), 0, 501, 501},
+    {"a run of LF LF CR to the limit", "ab" + repeated("\n\n\r", 150), 0, 451, 451},
+    {"line feeds behind a carriage return to the limit", "ab,c\r" + std::string(500, '\n'), 0, 504,
+     3},
+    {"line feeds behind a carriage return behind a quoted field with a comma",
+     std::string(70, 'a') + "\r\nx, \"c,d\"\r" + std::string(100, '\n'), 0, 180, 74},
 };
 
 class FieldPassTest : public testing::OnVectorPath {
@@ -91,24 +118,33 @@ class FieldPassTest : public testing::OnVectorPath {
   // for a limit is `start` or one of these places that no more than bytes[..limit] decided.
   void readPlaces(const std::string& bytes, std::size_t start) {
     testing::FieldRules rules(bytes, start);
-    places_.assign(1, {start, start});
+    places_.assign(1, {start, start, false});
     std::string field;
-    while (rules.more() && rules.read(field)) places_.push_back({rules.position(), rules.needed()});
+    while (rules.more() && rules.read(field)) {
+      places_.push_back({rules.position(), rules.needed(), field.size() == 255});
+    }
   }
 
+  // The pass gives the last place the reads stand at that no more than bytes[..limit] decided,
+  // behind fields that end before the limit (one of 255 characters before the limit's byte).
   void expectReadPlace(const std::string& bytes, std::size_t start, std::size_t limit) {
     const std::size_t got = passFields(bytes.data(), start, limit);
+    std::size_t last = start;
     for (const Place& place : places_) {
-      if (place.at == got && place.at <= limit && place.needed <= limit + 1) return;
+      if (place.at <= limit && place.needed <= limit + 1 && !(place.cut && place.at == limit)) {
+        last = place.at;
+      }
     }
-    ADD_FAILURE() << "start " << start << ", limit " << limit << ": " << got
-                  << " is no place the reads stand at, bytes " << ::testing::PrintToString(bytes);
+    if (got == last) return;
+    ADD_FAILURE() << "start " << start << ", limit " << limit << ": " << got << ", not " << last
+                  << ", bytes " << ::testing::PrintToString(bytes);
   }
 
  private:
   struct Place {
     std::size_t at;      // where the reads stand
     std::size_t needed;  // one behind the last byte they looked at to get there
+    bool cut;            // behind a field of 255 characters, its next byte unread
   };
   std::vector<Place> places_;
 };
@@ -174,6 +210,40 @@ TEST_P(FieldPassTest, LandsWhereTheReadsStand) {
       }
     }
     if (HasFailure()) return;
+  }
+}
+
+// Runs of delimiters drawn at random behind a plain field, a quoted one with a delimiter or
+// the start, long enough to span chunks: from the start and from places in the run, the place the
+// pass gives for every limit is the last one the reads stand at.
+TEST_P(FieldPassTest, RunsOfDelimitersAtEveryLimit) {
+  std::mt19937 random(1026);
+  const char* before[] = {"", "ab", "x, \"c,d\"", "x, \"c,d\" e", "ab,\n"};
+  const char* alphabets[] = {",\r\n", "\r\n", "\n\n\r", "\r\r\n", ",,,\n"};
+  for (const char* head : before) {
+    for (const char* alphabet : alphabets) {
+      for (int round = 0; round < 6; ++round) {
+        std::string bytes = head;
+        const std::size_t length = 1 + random() % 200;
+        for (std::size_t i = 0; i < length; ++i) {
+          bytes += alphabet[random() % std::char_traits<char>::length(alphabet)];
+        }
+        bytes += "z";
+        // From the start, and from places inside the run where the reads stand.
+        testing::FieldRules rules(bytes);
+        std::vector<std::size_t> starts{0};
+        std::string field;
+        while (rules.more() && rules.read(field)) starts.push_back(rules.position());
+        for (int pick = 0; pick < 4; ++pick) {
+          const std::size_t start = pick == 0 ? 0 : starts[random() % starts.size()];
+          readPlaces(bytes, start);
+          for (std::size_t limit = start + 1; limit + 1 < bytes.size(); ++limit) {
+            expectReadPlace(bytes, start, limit);
+          }
+        }
+        if (HasFailure()) return;
+      }
+    }
   }
 }
 

@@ -8,11 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/scratch_dir.h"
@@ -258,6 +262,72 @@ TEST_F(PosixFileTest, KeyboardIsStandardInput) {
   ::dup2(savedStdin, STDIN_FILENO);
   ::close(savedStdin);
   EXPECT_EQ(fields, (std::vector<std::string>{"first", "second", "third"}));
+}
+
+// ---- Input that waits: a FIFO ----
+
+// A board that opens the FIFO for writing only after a while, writes a line and closes it.
+class LateWriter {
+ public:
+  explicit LateWriter(const fsys::path& fifo)
+      : thread_([this, fifo] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          const int fd = ::open(fifo.c_str(), O_WRONLY);
+          opened = true;
+          (void)!::write(fd, "abc\r\n", 5);
+          ::close(fd);
+        }) {}
+  ~LateWriter() { thread_.join(); }
+  LateWriter(const LateWriter&) = delete;
+  LateWriter& operator=(const LateWriter&) = delete;
+
+  std::atomic<bool> opened{false};
+
+ private:
+  std::thread thread_;
+};
+
+// The open of a FIFO does not wait for its writer. A read waits for input, except while the
+// request flag is raised (a break key noted just before the read): then it comes back at once
+// as interrupted, and the input is still there for the read after it.
+TEST_F(PosixFileTest, ReadOfAFifoComesBackAtOnceWhileTheRequestFlagIsRaised) {
+  ASSERT_EQ(::mkfifo("CALLERS.LOG", 0600), 0);
+  volatile std::sig_atomic_t flag = 1;
+  fileSystem.setRequestFlag(&flag);
+  FileHandle handle = -1;
+  int64_t size = 0;
+  LateWriter writer(dir.path() / "CALLERS.LOG");
+  ASSERT_EQ(fileSystem.openForReading("CALLERS.LOG", handle, size), OsStatus::ok());
+  EXPECT_FALSE(writer.opened) << "the open waited for the writer";
+  EXPECT_EQ(size, kUnknownSize);
+  char buffer[16];
+  std::size_t got = 99;
+  EXPECT_EQ(fileSystem.read(handle, buffer, sizeof buffer, got), OsStatus::interrupted());
+  EXPECT_EQ(got, 0u);
+  EXPECT_FALSE(writer.opened) << "the read waited for the writer";
+  flag = 0;
+  ASSERT_EQ(fileSystem.read(handle, buffer, sizeof buffer, got), OsStatus::ok());
+  EXPECT_EQ(std::string(buffer, got), "abc\r\n");
+  ASSERT_EQ(fileSystem.read(handle, buffer, sizeof buffer, got), OsStatus::ok());
+  EXPECT_EQ(got, 0u);  // the writer has gone
+  EXPECT_EQ(fileSystem.close(handle), OsStatus::ok());
+  fileSystem.setRequestFlag(nullptr);
+}
+
+// Through the file table as the scan reads: a break noted before the log's first read ends the
+// run there through the break check, without waiting for the board.
+TEST_F(PosixFileTest, BreakNotedBeforeAFifoIsReadEndsTheRunThere) {
+  ASSERT_EQ(::mkfifo("CALLERS.LOG", 0600), 0);
+  volatile std::sig_atomic_t flag = 1;
+  fileSystem.setRequestFlag(&flag);
+  files.setBreakCheck([] { throw std::runtime_error("break"); });
+  LateWriter writer(dir.path() / "CALLERS.LOG");
+  EXPECT_THROW(files.openInput(kFile, "CALLERS.LOG", loc::kLogOpen), std::runtime_error);
+  EXPECT_FALSE(writer.opened) << "the run waited for the board";
+  fileSystem.setRequestFlag(nullptr);
+  // The log is not left open: the board's write finds a reader only when it is opened again.
+  files.setBreakCheck({});
+  EXPECT_EQ(fieldsOf("CALLERS.LOG"), (std::vector<std::string>{"abc"}));
 }
 
 // ---- System calls that are interrupted or fail ----

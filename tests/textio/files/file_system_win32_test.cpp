@@ -6,10 +6,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/scratch_dir.h"
@@ -212,6 +215,45 @@ TEST_F(WindowsFileTest, Devices) {
     EXPECT_TRUE(seen == ErrorSeen{} || seen == (ErrorSeen{errc::kDeviceIoError, loc::kSysopOpen}))
         << name << ": " << seen.code;
   }
+}
+
+// A named pipe as the caller log, its writer late: Ctrl+C does not end a read of a pipe, so the
+// read waits for input in slices and comes back as interrupted while the request flag is raised
+// (a break noted); the input is still there for the read after it, and the writer's going ends
+// the data.
+TEST_F(WindowsFileTest, ReadOfAPipeComesBackWhileTheRequestFlagIsRaised) {
+  const std::string name = "\\\\.\\pipe\\callstats-test-" + std::to_string(GetCurrentProcessId());
+  HANDLE writerEnd = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND,
+                                      PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(writerEnd, INVALID_HANDLE_VALUE);
+  volatile std::sig_atomic_t flag = 1;
+  fileSystem.setRequestFlag(&flag);
+  FileHandle handle = 0;
+  int64_t size = 0;
+  ASSERT_EQ(fileSystem.openForReading(name, handle, size), OsStatus::ok());
+  EXPECT_EQ(size, kUnknownSize);
+  ConnectNamedPipe(writerEnd, nullptr);  // the reader is there already
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    Sleep(300);
+    DWORD done = 0;
+    WriteFile(writerEnd, "abc\r\n", 5, &done, nullptr);
+    written = true;
+  });
+  char buffer[16];
+  std::size_t got = 99;
+  EXPECT_EQ(fileSystem.read(handle, buffer, sizeof buffer, got), OsStatus::interrupted());
+  EXPECT_EQ(got, 0u);
+  EXPECT_FALSE(written) << "the read waited for the writer";
+  flag = 0;
+  ASSERT_EQ(fileSystem.read(handle, buffer, sizeof buffer, got), OsStatus::ok());
+  EXPECT_EQ(std::string(buffer, got), "abc\r\n");
+  writer.join();
+  CloseHandle(writerEnd);
+  ASSERT_EQ(fileSystem.read(handle, buffer, sizeof buffer, got), OsStatus::ok());
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(fileSystem.close(handle), OsStatus::ok());
+  fileSystem.setRequestFlag(nullptr);
 }
 
 // ---- Win32 calls that fail ----

@@ -6,6 +6,7 @@
 // sizes, on every vector path.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "support/fake_file_system.h"
 #include "support/field_rules.h"
 #include "support/vector_paths.h"
+#include "textio/bytes/vector_path.h"
 #include "textio/core/locations.h"
 #include "textio/files/file_table.h"
 
@@ -330,6 +332,87 @@ TEST_P(FieldWalkTest, FoundByFuzzing) {
       {std::string(",") + std::string(61, 'a') + "\n\"\"\"\n\"", 512, static_cast<std::size_t>(-1)},
   };
   for (const Case& c : cases) expectSameAsReader(c.log, c.blockSize, c.readChunk);
+}
+
+// The bulk pass of the path in use, counted: each call may look at the bytes from its start to
+// its limit, so their sum bounds what the pass walks in a scan.
+struct CountedPass {
+  static inline const bytes::VectorKernels* real = nullptr;
+  static inline std::size_t calls = 0;
+  static inline std::size_t spanned = 0;
+  static std::size_t pass(const char* block, std::size_t start, std::size_t limit) {
+    ++calls;
+    spanned += limit + 1 - start;
+    return real->passFields(block, start, limit);
+  }
+};
+
+std::string repeatedTo(std::size_t size, std::string_view piece) {
+  std::string log;
+  while (log.size() < size) log += piece;
+  return log;
+}
+
+std::string randomOf(std::size_t size, std::string_view bytes, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string log(size, ' ');
+  for (char& c : log) c = bytes[random() % bytes.size()];
+  return log;
+}
+
+// Logs of runs of each delimiter and of blanks, tabs, quotes and fields cut at 255 bytes, and of
+// their mixtures, over several read-ahead blocks: the pass is called a few times per block (and
+// per marker), and the bytes its calls may look at stay within a few times the log's, where a
+// pass that gives back a place far before its limit is called once per field of the run.
+TEST_P(FieldWalkTest, PassCallsStayInProportionToTheLog) {
+  constexpr std::size_t kSize = 4 * kReadBlockSize + 1001;
+  const std::string line = "Ann Smith called at 14:05 on 03-12-91 (Mon)    Node 1 at 2400 baud\r\n";
+  struct Shape {
+    const char* name;
+    std::string log;
+  };
+  const Shape shapes[] = {
+      {"commas", repeatedTo(kSize, ",")},
+      {"carriage returns", repeatedTo(kSize, "\r")},
+      {"line feeds", repeatedTo(kSize, "\n")},
+      {"CR LF", repeatedTo(kSize, "\r\n")},
+      {"LF CR", repeatedTo(kSize, "\n\r")},
+      {"CR CR LF", repeatedTo(kSize, "\r\r\n")},
+      {"LF LF CR", repeatedTo(kSize, "\n\n\r")},
+      {"blanks", repeatedTo(kSize, " ")},
+      {"tabs", repeatedTo(kSize, "\t")},
+      {"quotes", repeatedTo(kSize, "\"")},
+      {"blank and comma", repeatedTo(kSize, " ,")},
+      {"quote and comma", repeatedTo(kSize, "\",")},
+      {"comma, blank, quote", repeatedTo(kSize, ", \"")},
+      {"quoted fields", repeatedTo(kSize, "\"a,b\",")},
+      {"quoted fields in a row", repeatedTo(kSize, "\"a\" ")},
+      {"fields cut at 255 bytes", repeatedTo(kSize, std::string(300, 'x') + ",")},
+      {"marker fragments", repeatedTo(kSize, "called a,")},
+      {"markers in runs of commas", repeatedTo(kSize, "called at" + std::string(500, ','))},
+      {"a carriage return and the line feeds behind it",
+       repeatedTo(kSize, "x\r" + std::string(70000, '\n'))},
+      {"a quoted field, a carriage return and line feeds",
+       repeatedTo(kSize, "x, \"c,d\" e\r" + std::string(70000, '\n'))},
+      {"delimiters at random", randomOf(kSize, ",\r\n", 1)},
+      {"delimiters, blanks, tabs and quotes at random", randomOf(kSize, ",\r\n \t\"", 2)},
+      {"lines between runs of commas", repeatedTo(kSize, line + std::string(3000, ','))},
+  };
+  const bytes::VectorKernels* real = &bytes::activeKernels();
+  CountedPass::real = real;
+  const bytes::VectorKernels counted{real->findText, real->textFieldEnd, real->numericFieldEnd,
+                                     CountedPass::pass};
+  for (const Shape& shape : shapes) {
+    CountedPass::calls = 0;
+    CountedPass::spanned = 0;
+    bytes::detail::activeKernels = &counted;
+    const Outcome walked = run(shape.log, kReadBlockSize, static_cast<std::size_t>(-1), false);
+    bytes::detail::activeKernels = real;
+    const std::size_t markers = walked.markers.size();
+    EXPECT_LE(CountedPass::spanned, 3 * shape.log.size()) << shape.name;
+    EXPECT_LE(CountedPass::calls, 8 * (5 + markers)) << shape.name;
+    EXPECT_EQ(walked.markers, readByTheRules(shape.log).markers) << shape.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FieldWalkTest, ::testing::ValuesIn(testing::kEveryVectorPath),

@@ -229,6 +229,42 @@ TEST(PosixTerminalPortTest, BreakKeyIsABreakRequestOnlyWhileTheProgramRuns) {
   EXPECT_EQ(currentHandler(SIGINT), before);
 }
 
+// A break key pressed while the screen changes: the screen's polls (a frame, a cell written, a
+// block read) act on the other signals but leave the break noted, with the flag that callers
+// look at first still raised, until the break test takes it.
+TEST(PosixTerminalPortTest, BreakOutlastsThePollsBeforeTheBreakTest) {
+  Pipe pipe;
+  PosixTerminalPort port(pipe.writeFd);
+  VtScreen screen(port, 80);
+  Console console(screen, 80, {1, 1});
+  port.start(&screen);
+  console.clearScreen();  // takes the terminal over
+  struct Step {
+    const char* what;
+    void (*between)(PosixTerminalPort&, Console&);
+  };
+  const Step steps[] = {
+      {"a poll", [](PosixTerminalPort& p, Console&) { p.poll(); }},
+      {"a frame",
+       [](PosixTerminalPort& p, Console&) {
+         std::this_thread::sleep_for(std::chrono::milliseconds(120));
+         p.poll();
+       }},
+      {"cells written", [](PosixTerminalPort&, Console& c) { c.writeCharacters("cells"); }},
+      {"a line end", [](PosixTerminalPort&, Console& c) { c.showLineEnd(); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    raise(SIGINT);
+    step.between(port, console);
+    ASSERT_NE(port.requestFlag(), nullptr);
+    EXPECT_NE(*port.requestFlag(), 0);
+    EXPECT_THROW(console.showText("after"), ProgramBreak);
+    EXPECT_FALSE(port.takeBreakRequest());  // taken once
+  }
+  port.release();
+}
+
 // Start installs only the break key's handler; the other signals get theirs at the take-over,
 // before the modes change, and lose them for a command and at the end.
 TEST(PosixTerminalPortTest, TerminalModesAndHandlersAroundCommandsAndAtTheEnd) {
@@ -269,9 +305,10 @@ TEST(PosixTerminalPortTest, TerminalModesAndHandlersAroundCommandsAndAtTheEnd) {
 
 // The program in a child process on a pty, so that it can be ended by signals. The handler only
 // notes the signal: the child goes on until it polls; then the changes not sent yet go out, the
-// region is undone, the cursor shown at the console's cursor, the modes restored, and the child
-// ends by the signal.
-TEST(PosixTerminalPortTest, EndBySignalActsAtThePollAndShowsTheCursorAtTheConsolesCursor) {
+// region is undone, the cursor shown at column 1 of the row below the console's text and cursor
+// (where the shell's report of the signal goes), the modes restored, and the child ends by the
+// signal.
+TEST(PosixTerminalPortTest, EndBySignalActsAtThePollAndShowsTheCursorBelowTheConsolesText) {
   for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal);
     Pty pty;
@@ -300,7 +337,7 @@ TEST(PosixTerminalPortTest, EndBySignalActsAtThePollAndShowsTheCursorAtTheConsol
     EXPECT_TRUE(pty.canonical());
     const std::string shown = readAvailable(pty.master, 500);
     const std::size_t after = shown.find("[after raise]");
-    const std::size_t restore = shown.find("\x1b[2Hpending\x1b[r\x1b[7;3H\x1b[?25h");
+    const std::size_t restore = shown.find("\x1b[2Hpending\x1b[r\x1b[8H\x1b[?25h");
     ASSERT_NE(after, std::string::npos) << shown;
     ASSERT_NE(restore, std::string::npos) << shown;
     EXPECT_LT(after, restore) << "the handler wrote";

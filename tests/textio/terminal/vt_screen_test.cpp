@@ -512,6 +512,58 @@ TEST_F(VtScreenTest, RestoreSendsTheChangesAndPutsTheCursorAtTheConsoleCursor) {
   EXPECT_EQ(screen.takeFrame(), "") << "the restore sent the changes";
 }
 
+// What the port sends before the program ends by a signal: the changes, then the cursor shown at
+// column 1 of the first row below the console's text and its cursor, so that the shell's report
+// of the signal leaves every row whole; below row 25 a line feed from it scrolls the screen.
+TEST_F(VtScreenTest, EndRestorePutsTheCursorBelowTheConsolesText) {
+  struct Case {
+    const char* what;
+    void (*draw)(Console&);
+    std::string_view restore;
+  };
+  const Case cases[] = {
+      {"the cursor behind a progress line",
+       [](Console& c) {
+         c.showText("Processing CALLERS.LOG");
+         c.moveCursor(2, 1, kAnyLoc);
+         c.showText("Processing Call # 7 ");
+       },
+       "\x1b[1HProcessing CALLERS.LOG\x1b[2HProcessing Call # 7\x1b[r\x1b[3H\x1b[?25h"},
+      {"the cursor in column 1 of an empty row",
+       [](Console& c) {
+         c.showText("Processing CALLERS.LOG");
+         c.showLineEnd();
+       },
+       "\x1b[1HProcessing CALLERS.LOG\x1b[r\x1b[2H\x1b[?25h"},
+      {"text below the cursor",
+       [](Console& c) {
+         c.moveCursor(5, 1, kAnyLoc);
+         c.showText("last output");
+         c.moveCursor(3, 7, kAnyLoc);
+       },
+       "\x1b[5Hlast output\x1b[r\x1b[6H\x1b[?25h"},
+      {"text on row 25",
+       [](Console& c) {
+         c.moveCursor(25, 1, kAnyLoc);
+         c.showText("row 25");
+         c.moveCursor(2, 1, kAnyLoc);
+       },
+       "\x1b[25Hrow 25\x1b[r\x1b[25H\n\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingPort port;
+    VtScreen screen{port, 80};
+    Console console{screen, 80, {1, 1}};
+    screen.takeOver();
+    screen.sendChanges();
+    port.take();
+    c.draw(console);
+    EXPECT_EQ(screen.takeEndRestore(), c.restore);
+    EXPECT_EQ(screen.takeFrame(), "") << "the restore sent the changes";
+  }
+}
+
 // A continue after a stop or a resize: the display is cleared and every cell the program wrote
 // is drawn again; only what fits a smaller terminal is written, and without room for the
 // scrolling region a scroll is written as rows, not sent as a line feed.
