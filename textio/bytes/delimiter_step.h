@@ -12,6 +12,9 @@
 #include <cstdint>
 
 namespace callstats {
+// Internal linkage, as in every header the vector paths include: the AVX2 and AVX-512BW files
+// compile it in their target regions, and no copy of theirs may be the one the linker keeps.
+namespace {
 
 /// The step behind one field, made over bytes as they come (a block, then the next one).
 class DelimiterStep {
@@ -76,4 +79,5 @@ class DelimiterStep {
   State state_;
 };
 
+}  // namespace
 }  // namespace callstats
