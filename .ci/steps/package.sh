@@ -92,7 +92,7 @@ grep -q '^callstats ended with status 0$' "$board/callstats.log"
 mv "$board/CALLERS.LOG" "$board/CALLERS.OLD"
 said=$(cron)
 test "$said" = "callstats in $board: status 53"
-grep -q "^callstats: the caller log CALLERS.LOG not found in $board (error 53 at 40" "$board/callstats.log"
+grep -q "^callstats: the caller log CALLERS.LOG not found in $board; check setting 2 (line 2) of CALLPLOT.CFG .*(error 53 at 40" "$board/callstats.log"
 test "$(tail -n 1 "$board/callstats.log")" = "callstats ended with status 53"
 
 # The logrotate snippet on the crontab's log.
