@@ -339,7 +339,8 @@ TEST_F(JobRunTest, HintSaysWhatFailedOnWhichFile) {
     std::string hint = "callstats: " + c.hint + "\n";
     const std::pair<std::string, std::string> fills[] = {
         {"{board}", std::filesystem::canonical(board()).string()},
-        {"{shell}", shellBesideTheProgram()},
+        {"{shell}", testing::kProgramPathUnseen ? std::string("the full path of callstats-shell")
+                                                : shellBesideTheProgram()},
         {"{see}", testing::kHintReference},
 #ifdef _WIN32
         {"{where}", "the task file, or set in the Command Prompt"},

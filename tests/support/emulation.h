@@ -18,6 +18,10 @@ inline constexpr bool kEmulated = CALLSTATS_EMULATED != 0;
 /// an interpreter that cannot be started looks started (its child ends with status 127).
 inline constexpr bool kSpawnFailuresUnseen = kEmulated;
 
+/// Under qemu-user the running program's path (/proc/self/exe) names the emulator, so a program
+/// finds nothing beside itself.
+inline constexpr bool kProgramPathUnseen = kEmulated;
+
 #ifndef _WIN32
 /// The target's C library finds no character-set converters: a cross sysroot holds none of the
 /// target's gconv modules, so iconv knows only its built-in sets (UTF-8, ASCII).
