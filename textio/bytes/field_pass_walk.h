@@ -353,7 +353,7 @@ class FieldPass {
 };
 
 // Set in what passOn gives when the reads stand there, rather than a walk beginning there.
-constexpr std::size_t kFinal = std::size_t{1} << 63;
+constexpr std::size_t kFinal = ~(~std::size_t{0} >> 1);  // the top bit: no place reaches it
 
 // The last place up to the bound where a step in the run of delimiters that begins at `first`
 // leaves the reads (each place holds a delimiter, the end of an empty field), or kNone when the
