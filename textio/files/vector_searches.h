@@ -106,10 +106,90 @@ std::size_t fieldEnd(const char* p, std::size_t n) {
   return n;
 }
 
+// The first of the `n` bytes at `p` that is `c`, or `n`.
+template <class Simd>
+std::size_t firstByte(const char* p, std::size_t n, char c) {
+  std::size_t i = 0;
+  for (; i + kChunkBytes <= n; i += kChunkBytes) {
+    if (const uint64_t hits = equalMask<Simd>(p + i, c); hits != 0) return i + lowestBit(hits);
+  }
+  for (; i < n && p[i] != c; ++i) {
+  }
+  return i;
+}
+
+// The list of scanBlock's matches while it is filled.
+struct MatchList {
+  uint32_t* at;
+  std::size_t capacity;
+  std::size_t count = 0;
+  std::size_t full = kNone;  // the match that found the list full
+
+  // Lists the candidates (bit j: the place i + j) that hold the whole needle and end at
+  // `bound` or before; false when the list is full.
+  bool take(const char* hay, std::size_t i, uint64_t candidates, const char* needle, std::size_t m,
+            std::size_t bound) {
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const std::size_t place = i + lowestBit(candidates);
+      if (place + m > bound) return true;
+      if (!middleMatches(hay + place, needle, m)) continue;
+      if (count == capacity) {
+        full = place;
+        return false;
+      }
+      at[count++] = static_cast<uint32_t>(place);
+    }
+    return true;
+  }
+};
+
+// The end byte and the needle's candidates of 128 places a step come from the same loads: one
+// test while a step holds neither. The places left, and those behind a full list, are searched
+// for the end byte and then for the needle on their own.
+template <class Simd>
+BlockScan scanBlock(const char* hay, std::size_t n, char end, const char* needle, std::size_t m,
+                    uint32_t* matches, std::size_t capacity) {
+  MatchList list{matches, capacity};
+  const char first = needle[0];
+  const char last = needle[m - 1];
+  std::size_t i = 0;
+  for (; i + 2 * kChunkBytes + m - 1 <= n; i += 2 * kChunkBytes) {
+    const Chunk<Simd> low = Chunk<Simd>::load(hay + i);
+    const Chunk<Simd> high = Chunk<Simd>::load(hay + i + kChunkBytes);
+    const Chunk<Simd> hitsLow = low.equal(first) & Chunk<Simd>::load(hay + i + m - 1).equal(last);
+    const Chunk<Simd> hitsHigh =
+        high.equal(first) & Chunk<Simd>::load(hay + i + kChunkBytes + m - 1).equal(last);
+    const Chunk<Simd> endsLow = low.equal(end);
+    const Chunk<Simd> endsHigh = high.equal(end);
+    if (!(hitsLow | hitsHigh | endsLow | endsHigh).any()) continue;
+    const uint64_t lowEnds = endsLow.mask();
+    const uint64_t highEnds = endsHigh.mask();
+    const std::size_t stop = lowEnds != 0    ? i + lowestBit(lowEnds)
+                             : highEnds != 0 ? i + kChunkBytes + lowestBit(highEnds)
+                                             : n;
+    if (!list.take(hay, i, hitsLow.mask(), needle, m, stop) ||
+        !list.take(hay, i + kChunkBytes, hitsHigh.mask(), needle, m, stop)) {
+      const std::size_t length = stop != n ? stop : i + firstByte<Simd>(hay + i, n - i, end);
+      return {length, list.count, list.full};
+    }
+    if (stop != n) return {stop, list.count, stop};
+  }
+  const std::size_t length = i + firstByte<Simd>(hay + i, n - i, end);
+  while (i < length) {
+    const std::size_t at = i + findText<Simd>(hay + i, length - i, needle, m);
+    if (at == length) break;
+    if (list.count == capacity) return {length, list.count, at};
+    list.at[list.count++] = static_cast<uint32_t>(at);
+    i = at + 1;
+  }
+  return {length, list.count, length};
+}
+
 /// The table of the path whose primitives are `Simd`.
 template <class Simd>
 constexpr VectorKernels kernelsOf() {
-  return {findText<Simd>, fieldEnd<Simd, false>, fieldEnd<Simd, true>, passFields<Simd>};
+  return {findText<Simd>, fieldEnd<Simd, false>, fieldEnd<Simd, true>, passFields<Simd>,
+          scanBlock<Simd>};
 }
 
 }  // namespace
