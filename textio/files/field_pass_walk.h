@@ -72,19 +72,28 @@ inline bool onlyBlanksAndTabsBehind(const char* p, std::size_t at) {
   return true;
 }
 
-// True when the 128 bytes at p hold a line feed and no double quote.
+// True when the 128 bytes of `first` and `second` hold a delimiter: a line feed, told by one
+// compare, or else a comma or a carriage return (a line of more than 128 bytes, or one ended by
+// a carriage return alone).
 template <class Simd>
-inline bool lineFeedNoQuote(const char* p) {
+inline bool holdsDelimiter(const Chunk<Simd>& first, const Chunk<Simd>& second) {
+  return (first.equal('\n') | second.equal('\n')).any() ||
+         (first.delimiters() | second.delimiters()).any();
+}
+
+// True when the 128 bytes at p hold a delimiter and no double quote.
+template <class Simd>
+inline bool delimiterNoQuote(const char* p) {
   const Chunk<Simd> first = Chunk<Simd>::load(p);
   const Chunk<Simd> second = Chunk<Simd>::load(p + kChunkBytes);
   if ((first.equal('"') | second.equal('"')).any()) return false;
-  return (first.equal('\n') | second.equal('\n')).any();
+  return holdsDelimiter(first, second);
 }
 
-// True when the 128 bytes at p hold a line feed.
+// True when the 128 bytes at p hold a delimiter.
 template <class Simd>
-inline bool lineFeed(const char* p) {
-  return (Chunk<Simd>::load(p).equal('\n') | Chunk<Simd>::load(p + kChunkBytes).equal('\n')).any();
+inline bool delimiter(const char* p) {
+  return holdsDelimiter(Chunk<Simd>::load(p), Chunk<Simd>::load(p + kChunkBytes));
 }
 
 // True when no double quote of the 128 bytes at p stands right behind a delimiter, or behind a
@@ -144,11 +153,11 @@ class FieldPass {
  private:
   static constexpr uint64_t kNotPassed = ~uint64_t{0};
 
-  // Most of a log passes 128 bytes at a time: with a line feed in every 128 bytes no run
-  // between delimiters reaches 255 bytes, and with no double quote that can open a field none
-  // is quoted. Their delimiters are looked at only when needed (lastDelimiter). After a try
-  // that passed nothing, the next tries wait 256 bytes: in a stretch full of double quotes,
-  // chunk by chunk is the faster way.
+  // Most of a log passes 128 bytes at a time: with a delimiter in every 128 bytes (mostly a
+  // line feed, the cheapest to tell) no run between delimiters reaches 255 bytes, and with no
+  // double quote that can open a field none is quoted. Their delimiters are looked at only when
+  // needed (lastDelimiter). After a try that passed nothing, the next tries wait 256 bytes: in a
+  // stretch full of double quotes, chunk by chunk is the faster way.
   void passLineFeedPairs(std::size_t limit) {
     if (!delimiterBefore_ || inQuote_ || at_ < pairsFrom_) return;
     const std::size_t from = at_;
@@ -161,8 +170,8 @@ class FieldPass {
   }
 
   bool pairPasses(const char* p) const {
-    return lineFeedNoQuote<Simd>(p) || (static_cast<std::size_t>(p - bytes_) >= lookBehindFrom_ &&
-                                        lineFeed<Simd>(p) && noOpeningQuote<Simd>(p));
+    return delimiterNoQuote<Simd>(p) || (static_cast<std::size_t>(p - bytes_) >= lookBehindFrom_ &&
+                                         delimiter<Simd>(p) && noOpeningQuote<Simd>(p));
   }
 
   // The chunk at at_, which lies wholly before the limit: passed (kNone), or where the reads
