@@ -7,11 +7,15 @@
 // or a tab looks at the next character, takes it when it is a blank, a tab, a comma or a line
 // end and goes on by these rules, and leaves any other character unread. The end of the
 // readable data ends the step.
+//
+// With internal linkage, like everything the vector paths compile (vector_chunk.h): the bulk
+// pass of each path makes the step inside its path's target region.
 #pragma once
 
 #include <cstdint>
 
 namespace callstats {
+namespace {
 
 /// The step behind one field, made over bytes as they come (a block, then the next one).
 class DelimiterStep {
@@ -76,4 +80,5 @@ class DelimiterStep {
   State state_;
 };
 
+}  // namespace
 }  // namespace callstats
