@@ -72,13 +72,15 @@ inline bool onlyBlanksAndTabsBehind(const char* p, std::size_t at) {
   return true;
 }
 
-// True when the 128 bytes of `first` and `second` hold a delimiter: a line feed, told by one
-// compare, or else a comma or a carriage return (a line of more than 128 bytes, or one ended by
-// a carriage return alone).
+// True when the 128 bytes of `first` and `second` hold a line feed, told by one compare, or
+// else, on vectors of 32 bytes or more (where the delimiters take a table lookup and a compare),
+// a comma or a carriage return (a line of more than 128 bytes, or one ended by a carriage return
+// alone): with either, no run between delimiters that ends in them reaches 255 bytes.
 template <class Simd>
 inline bool holdsDelimiter(const Chunk<Simd>& first, const Chunk<Simd>& second) {
-  return (first.equal('\n') | second.equal('\n')).any() ||
-         (first.delimiters() | second.delimiters()).any();
+  if ((first.equal('\n') | second.equal('\n')).any()) return true;
+  if constexpr (Simd::kWidth >= 32) return (first.delimiters() | second.delimiters()).any();
+  return false;
 }
 
 // True when the 128 bytes at p hold a delimiter and no double quote.

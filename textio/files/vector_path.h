@@ -35,7 +35,10 @@ struct VectorKernels {
   std::size_t (*passFields)(const char* bytes, std::size_t start, std::size_t limit);
   /// One pass over the `n` bytes at `hay`: the length before the first byte `end` (or n), and
   /// in rising order the places before that length where the `m` bytes at `needle` (m >= 2,
-  /// `end` not among them) stand wholly, at most `capacity` of them in `matches`.
+  /// `end` not among them) stand wholly, at most `capacity` of them in `matches`: all that
+  /// begin before the place it gives as searchedTo. The paths of 32 bytes or more list them as
+  /// they look for the end byte, up to the length or a full list; the narrower ones list none
+  /// (searchedTo 0).
   BlockScan (*scanBlock)(const char* hay, std::size_t n, char end, const char* needle,
                          std::size_t m, uint32_t* matches, std::size_t capacity);
 };

@@ -106,16 +106,11 @@ std::size_t fieldEnd(const char* p, std::size_t n) {
   return n;
 }
 
-// The first of the `n` bytes at `p` that is `c`, or `n`.
-template <class Simd>
-std::size_t firstByte(const char* p, std::size_t n, char c) {
-  std::size_t i = 0;
-  for (; i + kChunkBytes <= n; i += kChunkBytes) {
-    if (const uint64_t hits = equalMask<Simd>(p + i, c); hits != 0) return i + lowestBit(hits);
-  }
-  for (; i < n && p[i] != c; ++i) {
-  }
-  return i;
+// The first of the `n` bytes at `p` that is `c`, or `n`: the library's search (a call, never
+// code compiled here).
+inline std::size_t firstByte(const char* p, std::size_t n, char c) {
+  const void* found = __builtin_memchr(p, c, n);
+  return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - p) : n;
 }
 
 // The list of scanBlock's matches while it is filled.
@@ -143,12 +138,30 @@ struct MatchList {
   }
 };
 
-// The end byte and the needle's candidates of 128 places a step come from the same loads: one
-// test while a step holds neither. The places left, and those behind a full list, are searched
-// for the end byte and then for the needle on their own.
+// Lists the matches of the needle that begin at `from` or behind it and end at `length` or
+// before, into `list`, as findText finds them one after another.
+template <class Simd>
+BlockScan listMatches(const char* hay, std::size_t from, std::size_t length, const char* needle,
+                      std::size_t m, MatchList& list) {
+  for (std::size_t i = from; i < length;) {
+    const std::size_t at = i + findText<Simd>(hay + i, length - i, needle, m);
+    if (at == length) break;
+    if (list.count == list.capacity) return {length, list.count, at};
+    list.at[list.count++] = static_cast<uint32_t>(at);
+    i = at + 1;
+  }
+  return {length, list.count, length};
+}
+
+// On vectors of 32 bytes or more, the end byte and the needle's candidates of 128 places a step
+// come from the same loads: one test while a step holds neither. The places left, and those
+// behind a full list, are searched for the end byte and then for the needle on their own. On
+// narrower vectors the compares for the end byte cost more than the library's search for it:
+// only the end byte is looked for, and no match is listed (the caller searches as it goes).
 template <class Simd>
 BlockScan scanBlock(const char* hay, std::size_t n, char end, const char* needle, std::size_t m,
                     uint32_t* matches, std::size_t capacity) {
+  if constexpr (Simd::kWidth < 32) return {firstByte(hay, n, end), 0, 0};
   MatchList list{matches, capacity};
   const char first = needle[0];
   const char last = needle[m - 1];
@@ -169,20 +182,12 @@ BlockScan scanBlock(const char* hay, std::size_t n, char end, const char* needle
                                              : n;
     if (!list.take(hay, i, hitsLow.mask(), needle, m, stop) ||
         !list.take(hay, i + kChunkBytes, hitsHigh.mask(), needle, m, stop)) {
-      const std::size_t length = stop != n ? stop : i + firstByte<Simd>(hay + i, n - i, end);
+      const std::size_t length = stop != n ? stop : i + firstByte(hay + i, n - i, end);
       return {length, list.count, list.full};
     }
     if (stop != n) return {stop, list.count, stop};
   }
-  const std::size_t length = i + firstByte<Simd>(hay + i, n - i, end);
-  while (i < length) {
-    const std::size_t at = i + findText<Simd>(hay + i, length - i, needle, m);
-    if (at == length) break;
-    if (list.count == capacity) return {length, list.count, at};
-    list.at[list.count++] = static_cast<uint32_t>(at);
-    i = at + 1;
-  }
-  return {length, list.count, length};
+  return listMatches<Simd>(hay, i, i + firstByte(hay + i, n - i, end), needle, m, list);
 }
 
 /// The table of the path whose primitives are `Simd`.

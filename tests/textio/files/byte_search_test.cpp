@@ -126,6 +126,8 @@ BlockScan scannedByFind(std::string_view hay, char end, std::string_view needle,
 }
 
 TEST_P(ScanBlockTest, FindsTheEndAndTheMatchesBeforeIt) {
+  // The paths of 32 bytes or more list the matches; the others only find the end.
+  const bool listsMatches = GetParam() == VectorPath::kAvx2 || GetParam() == VectorPath::kAvx512;
   std::mt19937 random(25);
   const char alphabet[] = {'c', 'a', 'l', 'e', 'd', ' ', 't', 'x'};
   const std::string_view needles[] = {"ca", "cal", "called", "called at", "called at ta", "aa"};
@@ -153,10 +155,15 @@ TEST_P(ScanBlockTest, FindsTheEndAndTheMatchesBeforeIt) {
     const BlockScan got =
         scanBlock(hay.data(), hay.size(), '\x1a', needle, matches.data(), capacity);
     ASSERT_EQ(got.length, want.length) << round;
+    ASSERT_EQ(matches[capacity], 0xdeadu) << round;  // nothing written behind the list
+    if (!listsMatches) {
+      ASSERT_EQ(got.searchedTo, 0u) << round;
+      ASSERT_EQ(got.matches, 0u) << round;
+      continue;
+    }
     ASSERT_EQ(got.searchedTo, want.searchedTo) << round;
     ASSERT_EQ(std::vector<uint32_t>(matches.begin(), matches.begin() + got.matches), expected)
         << round << " " << needle;
-    ASSERT_EQ(matches[capacity], 0xdeadu) << round;  // nothing written behind the list
   }
 }
 
