@@ -128,12 +128,18 @@ class FieldPass {
  public:
   /// `afterDelimiter`: the byte before `start` is a delimiter (and `start` is 2 or more), so a
   /// double quote near `start` is told by the bytes before it like any other.
-  FieldPass(const char* bytes, std::size_t start, bool afterDelimiter)
+  /// `pairsFrom`: where 128 bytes at a time are tried first, `start` or behind it.
+  FieldPass(const char* bytes, std::size_t start, bool afterDelimiter, std::size_t pairsFrom)
       : bytes_(bytes),
         start_(start),
         lookBehindFrom_(afterDelimiter ? start : start + 2),
         at_(start),
-        pairsFrom_(start) {}
+        pairsFrom_(pairsFrom) {}
+
+  /// After run: where 128 bytes at a time are tried again. A walk begun behind a field this one
+  /// stopped at waits for that place too: in a stretch full of double quotes the walks are a
+  /// few bytes each, and a try at each one's start would fail again.
+  std::size_t pairsFrom() const { return pairsFrom_; }
 
   /// Where the reads stand when they stop before `limit` or at it.
   std::size_t run(std::size_t limit) {
@@ -456,9 +462,11 @@ inline std::size_t placeInRunAtBound(const char* bytes, std::size_t start, bool 
 template <class Simd>
 std::size_t passFields(const char* bytes, std::size_t start, std::size_t limit) {
   bool afterDelimiter = false;  // the bytes before the first start are not looked at
+  std::size_t pairsFrom = start;
   for (;;) {
-    FieldPass<Simd> pass(bytes, start, afterDelimiter);
+    FieldPass<Simd> pass(bytes, start, afterDelimiter, pairsFrom > start ? pairsFrom : start);
     const std::size_t stop = pass.run(limit);
+    pairsFrom = pass.pairsFrom();
     if (pass.leftOver() == kNone) return stop;
     const std::size_t next = passOn(bytes, start, limit, stop, pass.leftOver());
     if ((next & kFinal) != 0) return next & ~kFinal;
