@@ -85,6 +85,8 @@ class MarkerLookahead {
   void update(const FileTable::BufferedInput& buffered) {
     if (buffered.block == buffered_.block) return;
     buffered_ = buffered;
+    match_ = buffered.matches;
+    matchesEnd_ = buffered.matches + buffered.matchCount;
     next_ = find(0);
   }
 
@@ -112,11 +114,21 @@ class MarkerLookahead {
     return buffered_.bytes.data() + end;
   }
 
-  std::size_t find(std::size_t from) const {
-    return from + bytes::findText(buffered_.bytes.substr(from), kCallMarker);
+  // The first marker at `from` or behind it: from the markers the file table listed when it
+  // read the block, and behind the list by a search. The places asked for only rise, so the
+  // list is walked once.
+  std::size_t find(std::size_t from) {
+    const std::size_t at = buffered_.offset + from;  // in the block
+    while (match_ != matchesEnd_ && *match_ < at) ++match_;
+    if (match_ != matchesEnd_) return *match_ - buffered_.offset;
+    const std::size_t resume = std::max(at, buffered_.searchedTo) - buffered_.offset;
+    if (resume >= buffered_.bytes.size()) return buffered_.bytes.size();
+    return resume + bytes::findText(buffered_.bytes.substr(resume), kCallMarker);
   }
 
   FileTable::BufferedInput buffered_;
+  const uint32_t* match_ = nullptr;
+  const uint32_t* matchesEnd_ = nullptr;
   std::size_t next_ = 0;  // where the next marker begins, or the size of the bytes
 };
 
@@ -144,7 +156,7 @@ void recordCallEntry(std::string_view field, int16_t position, CallTally& tally,
 
 void scanCallerLog(const Text& callerLogPath, CallTally& tally, FileTable& files, Console& console,
                    FileNaming naming) {
-  files.openInput(kRunFileNumber, callerLogPath, loc::kLogOpen, naming);
+  files.openInput(kRunFileNumber, callerLogPath, loc::kLogOpen, naming, kCallMarker);
   // The end is asked before each read: the field read last is scanned like every other.
   struct Scan {
     MarkerLookahead markers;

@@ -322,6 +322,22 @@ TEST(ScanBlocksTest, CountsWhatThePlainLoopCountsForAnyBlocks) {
   }
 }
 
+TEST(ScanBlocksTest, MarkersCloserThanTheBlocksListHoldsAndTheDataEnd) {
+  // Markers more often than once per 64 bytes (more than the file table lists per block of
+  // 64 KiB), some in fields behind commas, and a byte 26 that ends the data in the third
+  // block, with markers behind it.
+  std::string log;
+  for (int i = 0; log.size() < 150000; ++i) {
+    log += i % 3 == 0 ? "called at 0" + std::to_string(i % 10) + ":15\r\n" : "called at,x\r\n";
+  }
+  log += "called at 12:00\r\n\x1a called at 13:00\r\ncalled at\r\n";
+  const ScanResult expected = scanWithChunks(log, static_cast<std::size_t>(-1), true);
+  ASSERT_GT(expected.callsSeen, 10000);
+  for (std::size_t chunk : {std::size_t{9}, std::size_t{4096}, static_cast<std::size_t>(-1)}) {
+    EXPECT_EQ(scanWithChunks(log, chunk, false), expected) << "reads of " << chunk << " bytes";
+  }
+}
+
 // recordCallEntry as the rules write it: every value cut as a text of its own and converted by
 // the general number rules, every piece of the progress line shown by its own call.
 void recordCallEntryPieceByPiece(std::string_view field, int16_t position, CallTally& tally,

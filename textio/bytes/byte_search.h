@@ -35,6 +35,13 @@ inline std::size_t findText(std::string_view hay, std::string_view needle) {
   return activeKernels().findText(hay.data(), hay.size(), needle.data(), needle.size());
 }
 
+/// One pass over the `n` bytes at `hay` for the first byte `end` and the places of `needle`
+/// before it (see VectorKernels::scanBlock), up to `capacity` of them into `matches`.
+inline BlockScan scanBlock(const char* hay, std::size_t n, char end, std::string_view needle,
+                           uint32_t* matches, std::size_t capacity) {
+  return activeKernels().scanBlock(hay, n, end, needle.data(), needle.size(), matches, capacity);
+}
+
 /// The first byte of `[p, end)` that is not a blank, or `end`. A line begins with a few blanks
 /// and a field behind a comma usually with one; eight are passed without a branch per byte.
 [[gnu::always_inline]] inline const char* firstNonBlank(const char* p, const char* end) {

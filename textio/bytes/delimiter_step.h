@@ -7,13 +7,14 @@
 // or a tab looks at the next character, takes it when it is a blank, a tab, a comma or a line
 // end and goes on by these rules, and leaves any other character unread. The end of the
 // readable data ends the step.
+//
+// With internal linkage, like everything the vector paths compile (vector_chunk.h): the bulk
+// pass of each path makes the step inside its path's target region.
 #pragma once
 
 #include <cstdint>
 
 namespace callstats {
-// Internal linkage, as in every header the vector paths include: the AVX2 and AVX-512BW files
-// compile it in their target regions, and no copy of theirs may be the one the linker keeps.
 namespace {
 
 /// The step behind one field, made over bytes as they come (a block, then the next one).

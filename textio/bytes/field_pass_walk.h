@@ -72,19 +72,30 @@ inline bool onlyBlanksAndTabsBehind(const char* p, std::size_t at) {
   return true;
 }
 
-// True when the 128 bytes at p hold a line feed and no double quote.
+// True when the 128 bytes of `first` and `second` hold a line feed, told by one compare, or
+// else, on vectors of 32 bytes or more (where the delimiters take a table lookup and a compare),
+// a comma or a carriage return (a line of more than 128 bytes, or one ended by a carriage return
+// alone): with either, no run between delimiters that ends in them reaches 255 bytes.
 template <class Simd>
-inline bool lineFeedNoQuote(const char* p) {
+inline bool holdsDelimiter(const Chunk<Simd>& first, const Chunk<Simd>& second) {
+  if ((first.equal('\n') | second.equal('\n')).any()) return true;
+  if constexpr (Simd::kWidth >= 32) return (first.delimiters() | second.delimiters()).any();
+  return false;
+}
+
+// True when the 128 bytes at p hold a delimiter and no double quote.
+template <class Simd>
+inline bool delimiterNoQuote(const char* p) {
   const Chunk<Simd> first = Chunk<Simd>::load(p);
   const Chunk<Simd> second = Chunk<Simd>::load(p + kChunkBytes);
   if ((first.equal('"') | second.equal('"')).any()) return false;
-  return (first.equal('\n') | second.equal('\n')).any();
+  return holdsDelimiter(first, second);
 }
 
-// True when the 128 bytes at p hold a line feed.
+// True when the 128 bytes at p hold a delimiter.
 template <class Simd>
-inline bool lineFeed(const char* p) {
-  return (Chunk<Simd>::load(p).equal('\n') | Chunk<Simd>::load(p + kChunkBytes).equal('\n')).any();
+inline bool delimiter(const char* p) {
+  return holdsDelimiter(Chunk<Simd>::load(p), Chunk<Simd>::load(p + kChunkBytes));
 }
 
 // True when no double quote of the 128 bytes at p stands right behind a delimiter, or behind a
@@ -117,12 +128,18 @@ class FieldPass {
  public:
   /// `afterDelimiter`: the byte before `start` is a delimiter (and `start` is 2 or more), so a
   /// double quote near `start` is told by the bytes before it like any other.
-  FieldPass(const char* bytes, std::size_t start, bool afterDelimiter)
+  /// `pairsFrom`: where 128 bytes at a time are tried first, `start` or behind it.
+  FieldPass(const char* bytes, std::size_t start, bool afterDelimiter, std::size_t pairsFrom)
       : bytes_(bytes),
         start_(start),
         lookBehindFrom_(afterDelimiter ? start : start + 2),
         at_(start),
-        pairsFrom_(start) {}
+        pairsFrom_(pairsFrom) {}
+
+  /// After run: where 128 bytes at a time are tried again. A walk begun behind a field this one
+  /// stopped at waits for that place too: in a stretch full of double quotes the walks are a
+  /// few bytes each, and a try at each one's start would fail again.
+  std::size_t pairsFrom() const { return pairsFrom_; }
 
   /// Where the reads stand when they stop before `limit` or at it.
   std::size_t run(std::size_t limit) {
@@ -144,11 +161,11 @@ class FieldPass {
  private:
   static constexpr uint64_t kNotPassed = ~uint64_t{0};
 
-  // Most of a log passes 128 bytes at a time: with a line feed in every 128 bytes no run
-  // between delimiters reaches 255 bytes, and with no double quote that can open a field none
-  // is quoted. Their delimiters are looked at only when needed (lastDelimiter). After a try
-  // that passed nothing, the next tries wait 256 bytes: in a stretch full of double quotes,
-  // chunk by chunk is the faster way.
+  // Most of a log passes 128 bytes at a time: with a delimiter in every 128 bytes (mostly a
+  // line feed, the cheapest to tell) no run between delimiters reaches 255 bytes, and with no
+  // double quote that can open a field none is quoted. Their delimiters are looked at only when
+  // needed (lastDelimiter). After a try that passed nothing, the next tries wait 256 bytes: in a
+  // stretch full of double quotes, chunk by chunk is the faster way.
   void passLineFeedPairs(std::size_t limit) {
     if (!delimiterBefore_ || inQuote_ || at_ < pairsFrom_) return;
     const std::size_t from = at_;
@@ -161,8 +178,8 @@ class FieldPass {
   }
 
   bool pairPasses(const char* p) const {
-    return lineFeedNoQuote<Simd>(p) || (static_cast<std::size_t>(p - bytes_) >= lookBehindFrom_ &&
-                                        lineFeed<Simd>(p) && noOpeningQuote<Simd>(p));
+    return delimiterNoQuote<Simd>(p) || (static_cast<std::size_t>(p - bytes_) >= lookBehindFrom_ &&
+                                         delimiter<Simd>(p) && noOpeningQuote<Simd>(p));
   }
 
   // The chunk at at_, which lies wholly before the limit: passed (kNone), or where the reads
@@ -445,9 +462,11 @@ inline std::size_t placeInRunAtBound(const char* bytes, std::size_t start, bool 
 template <class Simd>
 std::size_t passFields(const char* bytes, std::size_t start, std::size_t limit) {
   bool afterDelimiter = false;  // the bytes before the first start are not looked at
+  std::size_t pairsFrom = start;
   for (;;) {
-    FieldPass<Simd> pass(bytes, start, afterDelimiter);
+    FieldPass<Simd> pass(bytes, start, afterDelimiter, pairsFrom > start ? pairsFrom : start);
     const std::size_t stop = pass.run(limit);
+    pairsFrom = pass.pairsFrom();
     if (pass.leftOver() == kNone) return stop;
     const std::size_t next = passOn(bytes, start, limit, stop, pass.leftOver());
     if ((next & kFinal) != 0) return next & ~kFinal;

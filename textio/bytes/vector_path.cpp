@@ -61,8 +61,13 @@ std::size_t passFieldsFirst(const char* bytes, std::size_t start, std::size_t li
   return chooseBest().passFields(bytes, start, limit);
 }
 
+BlockScan scanBlockFirst(const char* hay, std::size_t n, char end, const char* needle,
+                         std::size_t m, uint32_t* matches, std::size_t capacity) {
+  return chooseBest().scanBlock(hay, n, end, needle, m, matches, capacity);
+}
+
 constexpr VectorKernels kChooseFirst{findTextFirst, textFieldEndFirst, numericFieldEndFirst,
-                                     passFieldsFirst};
+                                     passFieldsFirst, scanBlockFirst};
 
 }  // namespace
 

@@ -8,8 +8,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace callstats::bytes {
+
+/// What scanBlock found in a block: where its readable bytes end and the matches it listed.
+struct BlockScan {
+  std::size_t length = 0;      // the bytes before the first end byte, or all of them
+  std::size_t matches = 0;     // places put into the list
+  std::size_t searchedTo = 0;  // every match that begins before this place is in the list
+};
 
 enum class VectorPath { kPortable, kSse2, kAvx2, kNeon, kAvx512 };
 
@@ -25,6 +33,14 @@ struct VectorKernels {
   std::size_t (*numericFieldEnd)(const char* p, std::size_t n);
   /// See passFields (field_pass.h).
   std::size_t (*passFields)(const char* bytes, std::size_t start, std::size_t limit);
+  /// One pass over the `n` bytes at `hay`: the length before the first byte `end` (or n), and
+  /// in rising order the places before that length where the `m` bytes at `needle` (m >= 2,
+  /// `end` not among them) stand wholly, at most `capacity` of them in `matches`: all that
+  /// begin before the place it gives as searchedTo. The paths of 32 bytes or more list them as
+  /// they look for the end byte, up to the length or a full list; the narrower ones list none
+  /// (searchedTo 0).
+  BlockScan (*scanBlock)(const char* hay, std::size_t n, char end, const char* needle,
+                         std::size_t m, uint32_t* matches, std::size_t capacity);
 };
 
 /// The fastest path this processor and this build offer.

@@ -106,10 +106,95 @@ std::size_t fieldEnd(const char* p, std::size_t n) {
   return n;
 }
 
+// The first of the `n` bytes at `p` that is `c`, or `n`: the library's search (a call, never
+// code compiled here).
+inline std::size_t firstByte(const char* p, std::size_t n, char c) {
+  const void* found = __builtin_memchr(p, c, n);
+  return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - p) : n;
+}
+
+// The list of scanBlock's matches while it is filled.
+struct MatchList {
+  uint32_t* at;
+  std::size_t capacity;
+  std::size_t count = 0;
+  std::size_t full = kNone;  // the match that found the list full
+
+  // Lists the candidates (bit j: the place i + j) that hold the whole needle and end at
+  // `bound` or before; false when the list is full.
+  bool take(const char* hay, std::size_t i, uint64_t candidates, const char* needle, std::size_t m,
+            std::size_t bound) {
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const std::size_t place = i + lowestBit(candidates);
+      if (place + m > bound) return true;
+      if (!middleMatches(hay + place, needle, m)) continue;
+      if (count == capacity) {
+        full = place;
+        return false;
+      }
+      at[count++] = static_cast<uint32_t>(place);
+    }
+    return true;
+  }
+};
+
+// Lists the matches of the needle that begin at `from` or behind it and end at `length` or
+// before, into `list`, as findText finds them one after another.
+template <class Simd>
+BlockScan listMatches(const char* hay, std::size_t from, std::size_t length, const char* needle,
+                      std::size_t m, MatchList& list) {
+  for (std::size_t i = from; i < length;) {
+    const std::size_t at = i + findText<Simd>(hay + i, length - i, needle, m);
+    if (at == length) break;
+    if (list.count == list.capacity) return {length, list.count, at};
+    list.at[list.count++] = static_cast<uint32_t>(at);
+    i = at + 1;
+  }
+  return {length, list.count, length};
+}
+
+// On vectors of 32 bytes or more, the end byte and the needle's candidates of 128 places a step
+// come from the same loads: one test while a step holds neither. The places left, and those
+// behind a full list, are searched for the end byte and then for the needle on their own. On
+// narrower vectors the compares for the end byte cost more than the library's search for it:
+// only the end byte is looked for, and no match is listed (the caller searches as it goes).
+template <class Simd>
+BlockScan scanBlock(const char* hay, std::size_t n, char end, const char* needle, std::size_t m,
+                    uint32_t* matches, std::size_t capacity) {
+  if constexpr (Simd::kWidth < 32) return {firstByte(hay, n, end), 0, 0};
+  MatchList list{matches, capacity};
+  const char first = needle[0];
+  const char last = needle[m - 1];
+  std::size_t i = 0;
+  for (; i + 2 * kChunkBytes + m - 1 <= n; i += 2 * kChunkBytes) {
+    const Chunk<Simd> low = Chunk<Simd>::load(hay + i);
+    const Chunk<Simd> high = Chunk<Simd>::load(hay + i + kChunkBytes);
+    const Chunk<Simd> hitsLow = low.equal(first) & Chunk<Simd>::load(hay + i + m - 1).equal(last);
+    const Chunk<Simd> hitsHigh =
+        high.equal(first) & Chunk<Simd>::load(hay + i + kChunkBytes + m - 1).equal(last);
+    const Chunk<Simd> endsLow = low.equal(end);
+    const Chunk<Simd> endsHigh = high.equal(end);
+    if (!(hitsLow | hitsHigh | endsLow | endsHigh).any()) continue;
+    const uint64_t lowEnds = endsLow.mask();
+    const uint64_t highEnds = endsHigh.mask();
+    const std::size_t stop = lowEnds != 0    ? i + lowestBit(lowEnds)
+                             : highEnds != 0 ? i + kChunkBytes + lowestBit(highEnds)
+                                             : n;
+    if (!list.take(hay, i, hitsLow.mask(), needle, m, stop) ||
+        !list.take(hay, i + kChunkBytes, hitsHigh.mask(), needle, m, stop)) {
+      const std::size_t length = stop != n ? stop : i + firstByte(hay + i, n - i, end);
+      return {length, list.count, list.full};
+    }
+    if (stop != n) return {stop, list.count, stop};
+  }
+  return listMatches<Simd>(hay, i, i + firstByte(hay + i, n - i, end), needle, m, list);
+}
+
 /// The table of the path whose primitives are `Simd`.
 template <class Simd>
 constexpr VectorKernels kernelsOf() {
-  return {findText<Simd>, fieldEnd<Simd, false>, fieldEnd<Simd, true>, passFields<Simd>};
+  return {findText<Simd>, fieldEnd<Simd, false>, fieldEnd<Simd, true>, passFields<Simd>,
+          scanBlock<Simd>};
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // (file_reading.cpp) and the writer (file_writing.cpp). Not for use outside them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "textio/files/file_system.h"
@@ -66,6 +68,11 @@ class OpenHandle {
   FileHandle handle_ = 0;
 };
 
+/// The places of the watched text listed per block. A block of kReadBlockSize bytes holds more
+/// only where the text stands more often than once per 64 bytes; the rest are then searched
+/// when they are asked for.
+inline constexpr std::size_t kWatchedMatches = 1024;
+
 struct FileTable::Entry {
   bool output = false;
   Device device = Device::kNone;
@@ -80,6 +87,12 @@ struct FileTable::Entry {
   int64_t unreadSize = kUnknownSize;
   // Nothing readable lies behind the block: the file's end, its size or a byte 26 was reached.
   bool dataEnded = false;
+  // The text looked for in each block as it is read (see FileTable::openInput), where it
+  // stands in the block, and the place before which the list is complete.
+  std::string_view watched;
+  std::array<uint32_t, kWatchedMatches> matches;
+  std::size_t matchCount = 0;
+  std::size_t searchedTo = 0;
 
   // The field read last: in the block itself when it lay wholly inside it, else in `fieldBuffer`
   // (reserved at open, so reading a field never allocates). Before the block is refilled, a

@@ -37,6 +37,8 @@ bool FileTable::refill(Entry& e, Location loc) {
   }
   e.position = 0;
   e.blockLength = 0;
+  e.matchCount = 0;
+  e.searchedTo = 0;
   ++e.blocksFilled;
   if (blockHook_) blockHook_();
   while (!e.dataEnded) {
@@ -73,7 +75,17 @@ bool FileTable::takeRead(Entry& e, std::size_t got, Location loc) {
     return false;
   }
   if (e.unreadSize != kUnknownSize) e.unreadSize -= static_cast<int64_t>(got);
-  if (const void* mark = std::memchr(e.block.data(), kEndOfData, got)) {
+  if (!e.watched.empty()) {
+    // Byte 26 and the watched text in one pass over the block.
+    const bytes::BlockScan scan = bytes::scanBlock(e.block.data(), got, kEndOfData, e.watched,
+                                                   e.matches.data(), e.matches.size());
+    e.matchCount = scan.matches;
+    e.searchedTo = scan.searchedTo;
+    if (scan.length < got) {
+      got = scan.length;
+      e.dataEnded = true;
+    }
+  } else if (const void* mark = std::memchr(e.block.data(), kEndOfData, got)) {
     got = static_cast<std::size_t>(static_cast<const char*>(mark) - e.block.data());
     e.dataEnded = true;
   }
@@ -227,7 +239,11 @@ void FileTable::forEachTextField(int16_t fileNumber, Location atEndLoc, Location
       if (limit > e.position) e.position = bytes::passFields(block, e.position, limit);
     }
     const BufferedInput before{std::string_view(block + e.position, e.blockLength - e.position),
-                               e.blocksFilled};
+                               e.blocksFilled,
+                               e.position,
+                               e.matches.data(),
+                               e.matchCount,
+                               e.searchedTo};
     const std::string_view field = readTextFieldView(e, readLoc);
     if (skipUntil != nullptr && before.block == skipBlock && fieldWithin(field, before) &&
         field.data() + field.size() <= skipUntil) {

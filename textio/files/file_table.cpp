@@ -83,9 +83,11 @@ void FileTable::setReadBlockSize(std::size_t bytes) {
   readBlockSize_ = std::clamp<std::size_t>(bytes, 1, kReadBlockSize);
 }
 
-void FileTable::openInput(int16_t fileNumber, const Text& name, Location loc, FileNaming naming) {
+void FileTable::openInput(int16_t fileNumber, const Text& name, Location loc, FileNaming naming,
+                          std::string_view watched) {
   withinStringSpace(loc, [&] {
     std::unique_ptr<Entry> entry = newEntry(fileNumber, name, false, naming, loc);
+    if (watched.size() >= 2) entry->watched = watched;
     // A disk file's first block is read at once; a device is read when it is first asked.
     if (entry->device == Device::kNone) fill(*entry, loc);
     open_.emplace(fileNumber, std::move(entry));

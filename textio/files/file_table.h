@@ -52,9 +52,11 @@ class FileTable {
 
   /// Opens `name` for reading or creates it afresh for writing. With FileNaming::kHost the
   /// name is the host's path as it stands: no capitals, no device, nothing resolved (only an
-  /// empty name is refused, as for every name).
+  /// empty name is refused, as for every name). `watched` (two bytes or more, no byte 26; it
+  /// must outlive the file) is looked for in every block of an input file in the same pass that
+  /// finds the data's end there: see BufferedInput::matches.
   void openInput(int16_t fileNumber, const Text& name, Location loc,
-                 FileNaming naming = FileNaming::kDos);
+                 FileNaming naming = FileNaming::kDos, std::string_view watched = {});
   void openOutput(int16_t fileNumber, const Text& name, Location loc,
                   FileNaming naming = FileNaming::kDos);
 
@@ -70,6 +72,14 @@ class FileTable {
   struct BufferedInput {
     std::string_view bytes;
     uint32_t block = 0;
+    /// Where `bytes` begin in the block.
+    std::size_t offset = 0;
+    /// The places in the block, rising, where the text watched since the open stands wholly
+    /// in the block's readable bytes: every one that begins before `searchedTo` (a place in
+    /// the block), none behind it. Without a watched text none, and searchedTo is 0.
+    const uint32_t* matches = nullptr;
+    std::size_t matchCount = 0;
+    std::size_t searchedTo = 0;
   };
   /// True when `field`, read after `buffered` was taken, lies within those bytes: it was not
   /// copied and is a run of them.

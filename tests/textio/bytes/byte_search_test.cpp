@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "support/vector_paths.h"
 
@@ -100,6 +101,73 @@ TEST_P(FindTextTest, MatchesFind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FindTextTest, ::testing::ValuesIn(testing::kEveryVectorPath),
+                         testing::vectorPathName);
+
+class ScanBlockTest : public testing::OnVectorPath {};
+
+// What scanBlock must give, by find: the bytes before the first end byte, and the needle's
+// places wholly before them, up to `capacity` of them.
+BlockScan scannedByFind(std::string_view hay, char end, std::string_view needle,
+                        std::vector<uint32_t>& matches, std::size_t capacity) {
+  BlockScan scan;
+  scan.length = std::min(hay.find(end), hay.size());
+  const std::string_view readable = hay.substr(0, scan.length);
+  scan.searchedTo = scan.length;
+  for (std::size_t at = readable.find(needle); at != std::string_view::npos;
+       at = readable.find(needle, at + 1)) {
+    if (matches.size() == capacity) {
+      scan.searchedTo = at;
+      break;
+    }
+    matches.push_back(static_cast<uint32_t>(at));
+  }
+  scan.matches = matches.size();
+  return scan;
+}
+
+TEST_P(ScanBlockTest, FindsTheEndAndTheMatchesBeforeIt) {
+  // The paths of 32 bytes or more list the matches; the others only find the end.
+  const bool listsMatches = GetParam() == VectorPath::kAvx2 || GetParam() == VectorPath::kAvx512;
+  std::mt19937 random(25);
+  const char alphabet[] = {'c', 'a', 'l', 'e', 'd', ' ', 't', 'x'};
+  const std::string_view needles[] = {"ca", "cal", "called", "called at", "called at ta", "aa"};
+  std::string buffer(700, 'x');
+  for (int round = 0; round < 6000; ++round) {
+    const std::string_view needle = needles[round % std::size(needles)];
+    const bool sparse = round % 4 == 1;
+    for (char& c : buffer)
+      c = sparse && random() % 60 != 0 ? 'x' : alphabet[random() % sizeof alphabet];
+    for (int planted = static_cast<int>(random() % 4); planted > 0; --planted) {
+      const std::size_t at = random() % (buffer.size() - needle.size() + 1);
+      buffer.replace(at, needle.size(), needle);
+    }
+    // The end byte nowhere, once, or twice; now and then inside a match or right behind one.
+    for (int ends = static_cast<int>(random() % 3); ends > 0; --ends) {
+      buffer[random() % buffer.size()] = '\x1a';
+    }
+    const std::size_t offset = random() % 16;
+    const std::string_view hay(buffer.data() + offset, random() % (buffer.size() - offset + 1));
+    // A small list now and then, so that it fills.
+    const std::size_t capacity = round % 5 == 0 ? random() % 4 : 1024;
+    std::vector<uint32_t> expected;
+    const BlockScan want = scannedByFind(hay, '\x1a', needle, expected, capacity);
+    std::vector<uint32_t> matches(capacity + 1, 0xdead);
+    const BlockScan got =
+        scanBlock(hay.data(), hay.size(), '\x1a', needle, matches.data(), capacity);
+    ASSERT_EQ(got.length, want.length) << round;
+    ASSERT_EQ(matches[capacity], 0xdeadu) << round;  // nothing written behind the list
+    if (!listsMatches) {
+      ASSERT_EQ(got.searchedTo, 0u) << round;
+      ASSERT_EQ(got.matches, 0u) << round;
+      continue;
+    }
+    ASSERT_EQ(got.searchedTo, want.searchedTo) << round;
+    ASSERT_EQ(std::vector<uint32_t>(matches.begin(), matches.begin() + got.matches), expected)
+        << round << " " << needle;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ScanBlockTest, ::testing::ValuesIn(testing::kEveryVectorPath),
                          testing::vectorPathName);
 
 TEST(VectorPathTest, BestPathIsInUseAndEveryOfferedPathCanBeForced) {

@@ -401,7 +401,7 @@ TEST_P(FieldWalkTest, PassCallsStayInProportionToTheLog) {
   const bytes::VectorKernels* real = &bytes::activeKernels();
   CountedPass::real = real;
   const bytes::VectorKernels counted{real->findText, real->textFieldEnd, real->numericFieldEnd,
-                                     CountedPass::pass};
+                                     CountedPass::pass, real->scanBlock};
   for (const Shape& shape : shapes) {
     CountedPass::calls = 0;
     CountedPass::spanned = 0;
