@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string>
 
 namespace callstats {
 
@@ -12,7 +11,6 @@ namespace {
 
 constexpr uint16_t kBlank = ' ';
 constexpr uint16_t kAttribute = 7;  // light grey on black
-constexpr std::string_view kLineEnd = "\r\n";
 
 // The UTF-16 code unit of a glyph of cp437Glyph (all of them lie in the basic plane).
 wchar_t wideOf(std::string_view glyph) {
@@ -36,11 +34,10 @@ const std::array<wchar_t, 256>& wideGlyphs() {
 
 ConsoleCellScreen::ConsoleCellScreen(TerminalPort& port, ConsoleCalls& calls, OsHandle output,
                                      int16_t width, const GlyphSet& plainGlyphs)
-    : port_(port),
+    : FrameScreen(port, plainGlyphs),
       calls_(calls),
       output_(output),
       width_(std::max<int16_t>(width, 1)),
-      plainGlyphs_(plainGlyphs),
       visibleColumns_(width_) {
   const std::size_t cells = static_cast<std::size_t>(kScreenRows) * width_;
   target_.reset(new uint16_t[cells]);
@@ -78,50 +75,32 @@ void ConsoleCellScreen::hideCursor() {
   calls_.setCursorShape(output_, cursor);
 }
 
-void ConsoleCellScreen::cellsWritten(int16_t row, int16_t column, std::string_view chars) {
-  if (state_ == State::kPlain) {
-    std::string text;
-    plainGlyphs_.append(text, chars);
-    port_.write(text);
-    return;
-  }
+void ConsoleCellScreen::seize() {
+  readWindow();
+  clearWindow();
+  hideCursor();
+}
+
+void ConsoleCellScreen::putCells(int16_t row, int16_t column, std::string_view chars) {
   uint16_t* cell = &target_[index(row, column)];
   const auto* codes = reinterpret_cast<const unsigned char*>(chars.data());
   for (std::size_t i = 0; i < chars.size(); ++i) cell[i] = codes[i];
   dirty_ = true;
-  port_.poll();
 }
 
-void ConsoleCellScreen::lineEnded() {
-  if (state_ == State::kPlain) port_.write(kLineEnd);
-}
-
-void ConsoleCellScreen::scrolled() {
-  if (state_ == State::kPlain) return;  // the line end scrolled the console itself
+void ConsoleCellScreen::scrollCells() {
   const std::size_t rowCells = static_cast<std::size_t>(width_);
   std::memmove(&target_[0], &target_[rowCells], (kScrollingRows - 1) * rowCells * sizeof(uint16_t));
   std::fill_n(&target_[index(kScrollingRows, 1)], rowCells, kBlank);
   pendingScrolls_ = std::min(pendingScrolls_ + 1, static_cast<int>(kScrollingRows));
   dirty_ = true;
-  port_.poll();
 }
 
-void ConsoleCellScreen::cleared() {
-  if (state_ == State::kPlain) {
-    port_.flush();  // the plain text written so far goes first
-    port_.takeOver();
-    readWindow();
-    clearWindow();
-    hideCursor();
-    state_ = State::kOwned;
-  }
+void ConsoleCellScreen::clearCells() {
   std::fill_n(target_.get(), static_cast<std::size_t>(kScreenRows) * width_, kBlank);
   pendingScrolls_ = 0;  // every cell is known now: the rows are drawn, not moved
   dirty_ = true;
-  port_.poll();
 }
-
-void ConsoleCellScreen::beep() { port_.write("\a"); }
 
 void ConsoleCellScreen::sendScrolls() {
   const int scrolls = pendingScrolls_;
@@ -192,21 +171,12 @@ void ConsoleCellScreen::placeCursor(CursorPosition cursor) {
                            static_cast<int16_t>(window_.top + cursor.row - 1));
 }
 
-void ConsoleCellScreen::beforeCommand(const Console& console) {
-  console.showHeld();
-  if (state_ == State::kOwned) {
-    draw();
-    placeCursor(console.cursor());
-    state_ = State::kCommand;
-  }
-  port_.flush();
-  port_.handOver();  // the cursor as found: shown
+void ConsoleCellScreen::giveBack(CursorPosition cursor) {
+  draw();
+  placeCursor(cursor);
 }
 
-void ConsoleCellScreen::afterCommand() {
-  port_.takeBack();
-  if (state_ != State::kCommand) return;
-  state_ = State::kOwned;
+void ConsoleCellScreen::resume() {
   // What the command left stays; the program's cells are drawn again only where it writes them
   // again. The window may have moved or changed its size meanwhile.
   readWindow();
@@ -216,17 +186,6 @@ void ConsoleCellScreen::afterCommand() {
   std::fill_n(shown_.get(), cells, kUnknown);
   pendingScrolls_ = 0;
   dirty_ = false;
-}
-
-void ConsoleCellScreen::finish(const Console& console) {
-  console.showHeld();
-  if (state_ == State::kOwned) {
-    draw();
-    placeCursor(console.cursor());
-  }
-  state_ = State::kDone;
-  port_.flush();
-  port_.release();
 }
 
 std::string_view ConsoleCellScreen::takeFrame() {

@@ -7,8 +7,8 @@
 
 #include "textio/charset/cp437.h"
 #include "textio/console/console.h"
-#include "textio/console/screen_backend.h"
 #include "textio/terminal/console_calls_win32.h"
+#include "textio/terminal/frame_screen.h"
 #include "textio/terminal/terminal_port.h"
 
 namespace callstats {
@@ -24,34 +24,11 @@ namespace callstats {
 /// 24 as a scroll of the buffer's cells (what other programs left there moves with it). Before a
 /// command and at the end the console's cursor is put at the console's cursor; after a command
 /// what it left stays until the program writes those cells again.
-class ConsoleCellScreen : public ScreenBackend, public FrameSource {
+class ConsoleCellScreen : public FrameScreen {
  public:
   /// `port` is the port over `output`; `plainGlyphs` must outlive the screen.
   ConsoleCellScreen(TerminalPort& port, ConsoleCalls& calls, OsHandle output, int16_t width,
                     const GlyphSet& plainGlyphs);
-
-  /// True once the console is taken over.
-  bool tookOver() const { return state_ != State::kPlain; }
-
-  void attach(const Console* console) override { console_ = console; }
-  void detach(const Console* console) override {
-    if (console_ == console) console_ = nullptr;
-  }
-  void cellsWritten(int16_t row, int16_t column, std::string_view chars) override;
-  void lineEnded() override;
-  void scrolled() override;
-  void cleared() override;
-  void beep() override;
-  bool showsCellsOnly() const override { return state_ != State::kPlain; }
-  void poll() override { port_.poll(); }
-  bool takeBreakRequest() override { return port_.takeBreakRequest(); }
-  const volatile std::sig_atomic_t* breakRequestFlag() const override {
-    return port_.requestFlag();
-  }
-  void dropWaitingKeys() override { port_.dropWaitingKeys(); }
-  void beforeCommand(const Console& console) override;
-  void afterCommand() override;
-  void finish(const Console& console) override;
 
   /// Draws the changes into the console itself; nothing is left for the port to send.
   std::string_view takeFrame() override;
@@ -60,33 +37,41 @@ class ConsoleCellScreen : public ScreenBackend, public FrameSource {
   void repaint(TerminalSize size) override;
 
  private:
-  enum class State : uint8_t { kPlain, kOwned, kCommand, kDone };
   static constexpr uint16_t kUnknown = 0x100;
 
   std::size_t index(int16_t row, int16_t column) const {
     return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) +
            static_cast<std::size_t>(column - 1);
   }
+  /// Reads the window, blanks it, hides the cursor.
+  void seize() override;
+  /// Reads the window again and hides the cursor; every cell is unknown until written again.
+  void resume() override;
   /// The window's place in the buffer and how much of the console it shows.
   void readWindow();
   /// Blanks every cell of the window; they are all known blanks afterwards.
   void clearWindow();
   void hideCursor();
+
+  /// Into the target; the next frame draws what differs from the window.
+  void putCells(int16_t row, int16_t column, std::string_view chars) override;
+  /// Moves the target and counts a scroll of the buffer's cells for the next frame.
+  void scrollCells() override;
+  void clearCells() override;
   void draw();
   void sendScrolls();
   void drawRow(int16_t row);
   /// The column after the run of changes that starts at `from` (a changed, known cell).
   int16_t runEnd(int16_t row, int16_t from) const;
   void drawRun(int16_t row, int16_t from, int16_t to);
+
+  /// Draws the changes, then puts the console's cursor at `cursor` (shown by the hand-over).
+  void giveBack(CursorPosition cursor) override;
   void placeCursor(CursorPosition cursor);
 
-  TerminalPort& port_;
   ConsoleCalls& calls_;
   OsHandle output_;
   int16_t width_;
-  const GlyphSet& plainGlyphs_;
-  const Console* console_ = nullptr;
-  State state_ = State::kPlain;
   // The window's cells in the buffer.
   CellRect window_{0, 0, 79, kScreenRows - 1};
   // The part of the console that the window shows.

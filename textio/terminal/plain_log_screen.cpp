@@ -19,7 +19,7 @@ std::string rowLine(std::string_view cells, const GlyphSet& glyphs) {
 }  // namespace
 
 PlainLogScreen::PlainLogScreen(TerminalPort& port, const GlyphSet& glyphs)
-    : port_(port), glyphs_(glyphs) {}
+    : PortScreen(port), glyphs_(glyphs) {}
 
 std::string PlainLogScreen::takeChangedRows(const Console& console) {
   console.showHeld();

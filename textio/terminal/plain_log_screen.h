@@ -6,7 +6,7 @@
 
 #include "textio/charset/cp437.h"
 #include "textio/console/console.h"
-#include "textio/console/screen_backend.h"
+#include "textio/terminal/port_screen.h"
 #include "textio/terminal/terminal_port.h"
 
 namespace callstats {
@@ -15,7 +15,7 @@ namespace callstats {
 /// plain UTF-8 lines with trailing blanks dropped, every non-blank row whose line differs from the
 /// line that row showed at the previous hand-over, top to bottom. So a log holds what the screen
 /// showed, once, rather than every progress update.
-class PlainLogScreen : public ScreenBackend {
+class PlainLogScreen : public PortScreen {
  public:
   /// Rows are written as `glyphs` gives them (it must outlive the screen): UTF-8 in a log, the
   /// terminal's character set on a terminal that cannot move its cursor.
@@ -24,18 +24,11 @@ class PlainLogScreen : public ScreenBackend {
   /// The lines that a hand-over writes now (each ended by "\n"); they count as shown afterwards.
   std::string takeChangedRows(const Console& console);
 
-  void poll() override { port_.poll(); }
-  bool takeBreakRequest() override { return port_.takeBreakRequest(); }
-  const volatile std::sig_atomic_t* breakRequestFlag() const override {
-    return port_.requestFlag();
-  }
-  void dropWaitingKeys() override { port_.dropWaitingKeys(); }
   void beforeCommand(const Console& console) override;
   void afterCommand() override;
   void finish(const Console& console) override;
 
  private:
-  TerminalPort& port_;
   const GlyphSet& glyphs_;
   std::array<std::string, kScreenRows> shown_;
 };

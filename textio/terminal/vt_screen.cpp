@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
-
-#include "textio/charset/cp437.h"
+#include <optional>
 
 namespace callstats {
 
@@ -18,12 +16,11 @@ constexpr std::string_view kClearAll = "\x1b[0m\x1b[?25l\x1b[r\x1b[H\x1b[2J";
 constexpr std::string_view kRegion = "\x1b[1;24r";  // homes the cursor
 // The program's settings without the region (a terminal too short for it).
 constexpr std::string_view kSettings = "\x1b[0m\x1b[?25l";
-constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
 VtScreen::VtScreen(TerminalPort& port, int16_t width, const GlyphSet& glyphs)
-    : port_(port), glyphs_(glyphs), frame_(width, glyphs) {}
+    : FrameScreen(port, glyphs), frame_(width, glyphs) {}
 
 void VtScreen::prepareRepaint(TerminalSize size) {
   frame_.setTerminalSize(size.rows, size.columns);
@@ -36,12 +33,8 @@ void VtScreen::prepareRepaint(TerminalSize size) {
   }
 }
 
-void VtScreen::takeOver() {
-  if (state_ != State::kPlain) return;
-  port_.flush();  // the plain text written so far goes first
-  port_.takeOver();
+void VtScreen::seize() {
   prepareRepaint(port_.size().value_or(TerminalSize{kScreenRows, frame_.width()}));
-  state_ = State::kOwned;
 }
 
 void VtScreen::queueFrame(std::string_view after) {
@@ -52,34 +45,13 @@ void VtScreen::queueFrame(std::string_view after) {
 
 void VtScreen::sendChanges() { queueFrame(); }
 
-void VtScreen::cellsWritten(int16_t row, int16_t column, std::string_view chars) {
-  if (state_ == State::kPlain) {
-    std::string text;
-    glyphs_.append(text, chars);
-    port_.write(text);
-    return;
-  }
+void VtScreen::putCells(int16_t row, int16_t column, std::string_view chars) {
   frame_.put(row, column, chars);
-  port_.poll();
 }
 
-void VtScreen::lineEnded() {
-  if (state_ == State::kPlain) port_.write(kLineEnd);
-}
+void VtScreen::scrollCells() { frame_.scroll(); }
 
-void VtScreen::scrolled() {
-  if (state_ == State::kPlain) return;  // the line end scrolled the terminal itself
-  frame_.scroll();
-  port_.poll();
-}
-
-void VtScreen::cleared() {
-  takeOver();
-  frame_.clear();
-  port_.poll();
-}
-
-void VtScreen::beep() { port_.write("\a"); }
+void VtScreen::clearCells() { frame_.clear(); }
 
 std::size_t VtScreen::giveBackSequence(char* out, CursorPosition cursor) {
   char* p = out;
@@ -91,21 +63,12 @@ std::size_t VtScreen::giveBackSequence(char* out, CursorPosition cursor) {
   return static_cast<std::size_t>(p - out);
 }
 
-void VtScreen::beforeCommand(const Console& console) {
-  console.showHeld();
-  if (state_ == State::kOwned) {
-    char giveBack[32];
-    queueFrame({giveBack, giveBackSequence(giveBack, console.cursor())});
-    state_ = State::kCommand;
-  }
-  port_.flush();
-  port_.handOver();
+void VtScreen::giveBack(CursorPosition cursor) {
+  char sequence[32];
+  queueFrame({sequence, giveBackSequence(sequence, cursor)});
 }
 
-void VtScreen::afterCommand() {
-  port_.takeBack();
-  if (state_ != State::kCommand) return;
-  state_ = State::kOwned;
+void VtScreen::resume() {
   // What the command left on the screen stays; the program's cells are drawn again only where it
   // writes them again, and the next cell written positions the cursor. The terminal may have been
   // resized meanwhile.
@@ -114,17 +77,6 @@ void VtScreen::afterCommand() {
   }
   frame_.forget();
   queueFrame(frame_.regionFits() ? kTakeBack : kSettings);
-}
-
-void VtScreen::finish(const Console& console) {
-  console.showHeld();
-  if (state_ == State::kOwned) {
-    char giveBack[32];
-    queueFrame({giveBack, giveBackSequence(giveBack, console.cursor())});
-  }
-  state_ = State::kDone;
-  port_.flush();
-  port_.release();
 }
 
 std::string_view VtScreen::takeFrame() {

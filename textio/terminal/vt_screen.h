@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "textio/console/console.h"
-#include "textio/console/screen_backend.h"
+#include "textio/terminal/frame_screen.h"
 #include "textio/terminal/terminal_port.h"
 #include "textio/terminal/vt_frame.h"
 
@@ -24,7 +24,7 @@ namespace callstats {
 /// changes are collected and sent as frames (only the cells that differ from what the terminal
 /// shows): when a frame is due, before a command and at the end. A resize or a continue after a
 /// stop repaints the whole screen.
-class VtScreen : public ScreenBackend, public FrameSource {
+class VtScreen : public FrameScreen {
  public:
   /// The program's settings again after a command: attribute reset, cursor hidden, the region
   /// (which homes the cursor). What the command left on the screen stays.
@@ -33,33 +33,8 @@ class VtScreen : public ScreenBackend, public FrameSource {
   /// Cells are shown as `glyphs` gives them (it must outlive the screen).
   VtScreen(TerminalPort& port, int16_t width, const GlyphSet& glyphs = GlyphSet::utf8());
 
-  /// Takes the terminal over now (the first clear does it otherwise).
-  void takeOver();
-  /// True once the terminal is taken over.
-  bool tookOver() const { return state_ != State::kPlain; }
   /// Sends the changes collected so far now (a due frame does this during a run).
   void sendChanges();
-
-  void attach(const Console* console) override { console_ = console; }
-  void detach(const Console* console) override {
-    if (console_ == console) console_ = nullptr;
-  }
-  void cellsWritten(int16_t row, int16_t column, std::string_view chars) override;
-  void lineEnded() override;
-  void scrolled() override;
-  void cleared() override;
-  void beep() override;
-  /// Before the take-over the console's texts go to the terminal's cursor one after the other.
-  bool showsCellsOnly() const override { return state_ != State::kPlain; }
-  void poll() override { port_.poll(); }
-  bool takeBreakRequest() override { return port_.takeBreakRequest(); }
-  const volatile std::sig_atomic_t* breakRequestFlag() const override {
-    return port_.requestFlag();
-  }
-  void dropWaitingKeys() override { port_.dropWaitingKeys(); }
-  void beforeCommand(const Console& console) override;
-  void afterCommand() override;
-  void finish(const Console& console) override;
 
   std::string_view takeFrame() override;
   std::string_view takeRestore() override;
@@ -67,7 +42,12 @@ class VtScreen : public ScreenBackend, public FrameSource {
   void repaint(TerminalSize size) override;
 
  private:
-  enum class State : uint8_t { kPlain, kOwned, kCommand, kDone };
+  void seize() override;
+  void putCells(int16_t row, int16_t column, std::string_view chars) override;
+  void scrollCells() override;
+  void clearCells() override;
+  void giveBack(CursorPosition cursor) override;
+  void resume() override;
 
   /// Renders the changes between the pending repaint bytes and `before`, and `after`, and queues
   /// them.
@@ -80,11 +60,7 @@ class VtScreen : public ScreenBackend, public FrameSource {
   /// program's settings go first in the next frame.
   void prepareRepaint(TerminalSize size);
 
-  TerminalPort& port_;
-  const GlyphSet& glyphs_;
   VtFrame frame_;
-  const Console* console_ = nullptr;
-  State state_ = State::kPlain;
   char repaint_[48] = {};
   std::size_t repaintLength_ = 0;
   char restore_[32] = {};
