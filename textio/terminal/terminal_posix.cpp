@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "textio/charset/charset_posix.h"
 #include "textio/core/write_all.h"
@@ -19,7 +18,6 @@ namespace callstats {
 
 namespace {
 
-constexpr std::size_t kBufferCapacity = 64 * 1024;
 constexpr suseconds_t kFrameIntervalMicroseconds = 50'000;
 
 // What the signals asked for; the handlers set these and nothing else, `poll` acts on them.
@@ -116,8 +114,7 @@ class TtouHeld {
 PosixTerminalPort::PosixTerminalPort(int outputFd, int terminalFd, WriteCall writeCall)
     : outputFd_(outputFd),
       terminalFd_(terminalFd),
-      writeCall_(writeCall != nullptr ? writeCall : &::write),
-      buffer_(new char[kBufferCapacity]) {
+      writeCall_(writeCall != nullptr ? writeCall : &::write) {
   if (terminalFd_ >= 0 && tcgetattr(terminalFd_, &originalModes_) == 0) {
     haveModes_ = true;
     programModes_ = originalModes_;
@@ -128,13 +125,7 @@ PosixTerminalPort::PosixTerminalPort(int outputFd, int terminalFd, WriteCall wri
   }
 }
 
-PosixTerminalPort::~PosixTerminalPort() {
-  if (state_ == kStarted || owning()) {
-    release();
-  } else {
-    flush();
-  }
-}
+PosixTerminalPort::~PosixTerminalPort() { endPort(); }
 
 void PosixTerminalPort::start(FrameSource* frames) {
   if (state_ != kIdle) return;
@@ -147,18 +138,6 @@ void PosixTerminalPort::start(FrameSource* frames) {
   sigaction(SIGPIPE, &ignore, &savedPipe_);
   state_ = kStarted;
 }
-
-void PosixTerminalPort::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (used_ == kBufferCapacity) sendBuffered();
-    const std::size_t n = std::min(bytes.size(), kBufferCapacity - used_);
-    std::memcpy(buffer_.get() + used_, bytes.data(), n);
-    used_ += n;
-    bytes.remove_prefix(n);
-  }
-}
-
-void PosixTerminalPort::flush() { sendBuffered(); }
 
 void PosixTerminalPort::poll() {
   if (pending.any == 0) return;
@@ -252,13 +231,6 @@ std::optional<TerminalSize> PosixTerminalPort::size() const {
   return TerminalSize{size.ws_row, size.ws_col};
 }
 
-void PosixTerminalPort::sendFrame() {
-  sendBuffered();
-  if (frames_ == nullptr) return;
-  const std::string_view frame = frames_->takeFrame();
-  sendAll(frame.data(), frame.size());
-}
-
 void PosixTerminalPort::repaint() {
   if (frames_ == nullptr) return;
   frames_->repaint(size().value_or(TerminalSize{}));
@@ -267,11 +239,7 @@ void PosixTerminalPort::repaint() {
 
 void PosixTerminalPort::giveBack(bool ending) {
   const TtouHeld held;
-  sendBuffered();
-  if (frames_ != nullptr) {
-    const std::string_view restore = ending ? frames_->takeEndRestore() : frames_->takeRestore();
-    sendAll(restore.data(), restore.size());
-  }
+  sendRestore(ending);
   disarmTimer();
   applyOriginalModes();
 }
@@ -305,17 +273,9 @@ void PosixTerminalPort::endBySignal(int signal) {
   _exit(128 + signal);  // only when the signal did not end the program after all
 }
 
-void PosixTerminalPort::sendBuffered() {
-  sendAll(buffer_.get(), used_);
-  used_ = 0;
-}
-
-void PosixTerminalPort::sendAll(const char* data, std::size_t length) {
-  // A closed pipe or a hung-up terminal: the rest is dropped.
-  writeAll({data, length}, [this](std::string_view rest) {
-    const ssize_t n = writeCall_(outputFd_, rest.data(), rest.size());
-    return writeStepOf(n, errno == EINTR);
-  });
+WriteStep PosixTerminalPort::writeSome(std::string_view bytes) {
+  const ssize_t n = writeCall_(outputFd_, bytes.data(), bytes.size());
+  return writeStepOf(n, errno == EINTR);
 }
 
 void PosixTerminalPort::applyProgramModes() {

@@ -14,6 +14,7 @@
 #include "textio/charset/cp437.h"
 #include "textio/console/console.h"
 #include "textio/console/screen_backend.h"
+#include "textio/terminal/buffered_port.h"
 #include "textio/terminal/terminal_port.h"
 
 namespace callstats {
@@ -28,7 +29,7 @@ using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t count);
 /// The signal handlers only set flags; `poll` acts on them from the program's own line. None of
 /// the handled signals restarts an interrupted call, so a read that waits (the keyboard, a pipe)
 /// comes back and the file layer polls. Only one port can be started at a time.
-class PosixTerminalPort final : public TerminalPort {
+class PosixTerminalPort final : public BufferedPort {
  public:
   /// Output to `outputFd`. `terminalFd` is the terminal whose modes the port changes (echo off,
   /// non-canonical input) or -1 for none (a log). Neither is closed by the port.
@@ -43,11 +44,6 @@ class PosixTerminalPort final : public TerminalPort {
   /// frame is due, for a repaint after a resize or a continue, and for the bytes that give the
   /// terminal back before a stop or an end by a signal.
   void start(FrameSource* frames = nullptr);
-  /// True from `takeOver` to `release`, hand-overs included.
-  bool owning() const { return state_ == kOwned || state_ == kHandedOver; }
-
-  void write(std::string_view bytes) override;
-  void flush() override;
   void poll() override;
   /// The program's modes, then SIGTERM, SIGHUP and SIGQUIT (give the terminal back, then end by
   /// the signal), SIGTSTP (give it back, stop, take it again), SIGCONT and SIGWINCH (repaint)
@@ -62,19 +58,15 @@ class PosixTerminalPort final : public TerminalPort {
   std::optional<TerminalSize> size() const override;
 
  private:
-  enum State : int { kIdle, kStarted, kOwned, kHandedOver, kReleased };
-
   /// What the signals noted while the terminal is taken over: an end, a stop, a repaint, a frame.
   void actOnSignals();
-  void sendBuffered();
-  void sendFrame();
+  WriteStep writeSome(std::string_view bytes) override;
   void repaint();
   /// The queued bytes, the frame source's restore bytes (`ending`: those before an end by a
   /// signal) and the modes as they were found.
   void giveBack(bool ending);
   void stopUntilContinued();
   [[noreturn]] void endBySignal(int signal);
-  void sendAll(const char* data, std::size_t length);
   void applyProgramModes();
   void applyOriginalModes();
   void installTakeOverHandlers();
@@ -88,10 +80,6 @@ class PosixTerminalPort final : public TerminalPort {
   bool haveModes_ = false;
   struct termios originalModes_ {};
   struct termios programModes_ {};
-  std::unique_ptr<char[]> buffer_;
-  std::size_t used_ = 0;
-  FrameSource* frames_ = nullptr;
-  State state_ = kIdle;
   bool takeOverHandlers_ = false;
   struct sigaction savedBreak_ {};
   struct sigaction savedPipe_ {};

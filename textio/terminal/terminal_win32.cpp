@@ -11,7 +11,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "textio/charset/charset_win32.h"
@@ -21,7 +20,6 @@ namespace callstats {
 
 namespace {
 
-constexpr std::size_t kBufferCapacity = 64 * 1024;
 constexpr uint64_t kFrameIntervalMilliseconds = 50;
 // Older consoles refuse a single write of many kilobytes: a console gets its bytes in pieces.
 constexpr std::size_t kConsoleWritePiece = 16 * 1024;
@@ -212,21 +210,14 @@ WindowsTerminalPort::WindowsTerminalPort(ConsoleCalls& calls, OsHandle output, O
       input_(input),
       console_(settings.has_value()),
       inputIsConsole_(isConsole(calls, input)),
-      settings_(settings.value_or(ConsoleSettings{})),
-      buffer_(new char[kBufferCapacity]) {
+      settings_(settings.value_or(ConsoleSettings{})) {
   if (!console_) return;
   haveMode_ = calls_.getMode(output_, originalMode_);
   originalCodePage_ = calls_.outputCodePage();  // 0 when it cannot be had
   haveCursor_ = calls_.getCursorShape(output_, originalCursor_);
 }
 
-WindowsTerminalPort::~WindowsTerminalPort() {
-  if (state_ == kStarted || owning()) {
-    release();
-  } else {
-    flush();
-  }
-}
+WindowsTerminalPort::~WindowsTerminalPort() { endPort(); }
 
 void WindowsTerminalPort::start(FrameSource* frames) {
   if (state_ != kIdle) return;
@@ -239,18 +230,6 @@ void WindowsTerminalPort::start(FrameSource* frames) {
   calls_.setControlHandler(true);
   state_ = kStarted;
 }
-
-void WindowsTerminalPort::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (used_ == kBufferCapacity) sendBuffered();
-    const std::size_t n = std::min(bytes.size(), kBufferCapacity - used_);
-    std::memcpy(buffer_.get() + used_, bytes.data(), n);
-    used_ += n;
-    bytes.remove_prefix(n);
-  }
-}
-
-void WindowsTerminalPort::flush() { sendBuffered(); }
 
 void WindowsTerminalPort::poll() {
   if (state_ != kOwned) return;
@@ -344,19 +323,8 @@ std::optional<TerminalSize> WindowsTerminalPort::size() const {
   return TerminalSize{window.window.rows(), window.window.columns()};
 }
 
-void WindowsTerminalPort::sendFrame() {
-  sendBuffered();
-  if (frames_ == nullptr) return;
-  const std::string_view frame = frames_->takeFrame();
-  sendAll(frame.data(), frame.size());
-}
-
 void WindowsTerminalPort::giveBack() {
-  sendBuffered();
-  if (frames_ != nullptr) {
-    const std::string_view restore = frames_->takeRestore();
-    sendAll(restore.data(), restore.size());
-  }
+  sendRestore(false);
   applyOriginalSettings(originalCodePage_);
 }
 
@@ -369,19 +337,11 @@ void WindowsTerminalPort::endByEvent() {
   pending.end = kGivenBack;  // a test's exit returns: the waiting handler goes on
 }
 
-void WindowsTerminalPort::sendBuffered() {
-  sendAll(buffer_.get(), used_);
-  used_ = 0;
-}
-
-void WindowsTerminalPort::sendAll(const char* data, std::size_t length) {
+WriteStep WindowsTerminalPort::writeSome(std::string_view bytes) {
   const std::size_t piece = console_ ? kConsoleWritePiece : kBufferCapacity;
-  // A closed pipe or a console gone: the rest is dropped.
-  writeAll({data, length}, [this, piece](std::string_view rest) {
-    uint32_t written = 0;
-    const auto n = static_cast<uint32_t>(std::min(rest.size(), piece));
-    return WriteStep{calls_.write(output_, rest.data(), n, written) ? written : 0};
-  });
+  uint32_t written = 0;
+  const auto n = static_cast<uint32_t>(std::min(bytes.size(), piece));
+  return WriteStep{calls_.write(output_, bytes.data(), n, written) ? written : 0};
 }
 
 void WindowsTerminalPort::applyProgramSettings() {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "textio/terminal/buffered_port.h"
 #include "textio/terminal/console_calls_win32.h"
 #include "textio/terminal/terminal_port.h"
 
@@ -38,7 +39,7 @@ inline constexpr uint32_t kEndEventWaitMilliseconds = 10'000;
 /// log-off, shutdown while the console is taken over: an end, after which the handler waits for
 /// the program to give the console back and exit). `poll` acts on them from the program's own
 /// line. Only one port can be started at a time.
-class WindowsTerminalPort final : public TerminalPort {
+class WindowsTerminalPort final : public BufferedPort {
  public:
   /// Output to `output`, a file, a pipe or a console screen buffer. For a console, `settings`
   /// are what the port sets from `takeOver` on; the mode and the cursor's shape as found are put
@@ -57,11 +58,6 @@ class WindowsTerminalPort final : public TerminalPort {
   /// `frames`, when given, is asked for the changes to send when a frame is due, for a repaint
   /// after a resize, and for the bytes that give the console back before an end by an event.
   void start(FrameSource* frames = nullptr);
-  /// True from `takeOver` to `release`, hand-overs included.
-  bool owning() const { return state_ == kOwned || state_ == kHandedOver; }
-
-  void write(std::string_view bytes) override;
-  void flush() override;
   void poll() override;
   /// The program's settings and the frame timer; the end events now give the console back
   /// before the program ends.
@@ -80,14 +76,11 @@ class WindowsTerminalPort final : public TerminalPort {
   static bool handleControlEvent(uint32_t event);
 
  private:
-  enum State : int { kIdle, kStarted, kOwned, kHandedOver, kReleased };
-
-  void sendBuffered();
-  void sendFrame();
+  /// WriteFile; a console gets its bytes in pieces.
+  WriteStep writeSome(std::string_view bytes) override;
   /// The queued bytes, the frame source's restore bytes and the settings as they were found.
   void giveBack();
   void endByEvent();
-  void sendAll(const char* data, std::size_t length);
   void applyProgramSettings();
   /// The mode and the cursor as found, and `codePage` (the one found, or the commands' one).
   void applyOriginalSettings(unsigned codePage);
@@ -105,10 +98,6 @@ class WindowsTerminalPort final : public TerminalPort {
   unsigned codePage_ = 0;  // the output code page the port set last, 0 before it set one
   bool haveCursor_ = false;
   CursorShape originalCursor_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t used_ = 0;
-  FrameSource* frames_ = nullptr;
-  State state_ = kIdle;
   uint64_t lastFrame_ = 0;
   std::optional<TerminalSize> shownSize_;
 };
