@@ -1,15 +1,13 @@
 // The console's cells on a Windows console without VT processing: frames of the changed cells.
 #include "textio/terminal/cell_screen_win32.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace callstats {
 
 namespace {
 
-constexpr uint16_t kBlank = ' ';
+constexpr uint16_t kUnknown = CellGrid::kUnknown;
 constexpr uint16_t kAttribute = 7;  // light grey on black
 
 // The UTF-16 code unit of a glyph of cp437Glyph (all of them lie in the basic plane).
@@ -34,17 +32,8 @@ const std::array<wchar_t, 256>& wideGlyphs() {
 
 ConsoleCellScreen::ConsoleCellScreen(TerminalPort& port, ConsoleCalls& calls, OsHandle output,
                                      int16_t width, const GlyphSet& plainGlyphs)
-    : FrameScreen(port, plainGlyphs),
-      calls_(calls),
-      output_(output),
-      width_(std::max<int16_t>(width, 1)),
-      visibleColumns_(width_) {
-  const std::size_t cells = static_cast<std::size_t>(kScreenRows) * width_;
-  target_.reset(new uint16_t[cells]);
-  shown_.reset(new uint16_t[cells]);
-  std::fill_n(target_.get(), cells, kUnknown);
-  std::fill_n(shown_.get(), cells, kUnknown);
-  run_.reset(new wchar_t[static_cast<std::size_t>(width_)]);
+    : FrameScreen(port, plainGlyphs), calls_(calls), output_(output), grid_(width) {
+  run_.reset(new wchar_t[static_cast<std::size_t>(grid_.width())]);
   wideGlyphs();  // made now, not in the middle of a frame
 }
 
@@ -54,18 +43,13 @@ void ConsoleCellScreen::readWindow() {
       window.window.columns() > 0) {
     window_ = window.window;
   }
-  visibleRows_ = static_cast<int16_t>(std::clamp<int>(window_.rows(), 1, kScreenRows));
-  visibleColumns_ = static_cast<int16_t>(std::clamp<int>(window_.columns(), 1, width_));
+  grid_.setVisible(window_.rows(), window_.columns());
 }
 
 void ConsoleCellScreen::clearWindow() {
   // The window's rows scrolled out of it leave blanks behind.
   calls_.scrollUp(output_, window_, window_.rows(), kAttribute);
-  const std::size_t cells = static_cast<std::size_t>(kScreenRows) * width_;
-  std::fill_n(shown_.get(), cells, kBlank);
-  std::replace(target_.get(), target_.get() + cells, kUnknown, kBlank);
-  pendingScrolls_ = 0;  // the target holds the scrolls already; the rows are drawn
-  dirty_ = true;
+  grid_.deviceCleared();
 }
 
 void ConsoleCellScreen::hideCursor() {
@@ -82,47 +66,28 @@ void ConsoleCellScreen::seize() {
 }
 
 void ConsoleCellScreen::putCells(int16_t row, int16_t column, std::string_view chars) {
-  uint16_t* cell = &target_[index(row, column)];
-  const auto* codes = reinterpret_cast<const unsigned char*>(chars.data());
-  for (std::size_t i = 0; i < chars.size(); ++i) cell[i] = codes[i];
-  dirty_ = true;
+  grid_.put(row, column, chars);
 }
 
-void ConsoleCellScreen::scrollCells() {
-  const std::size_t rowCells = static_cast<std::size_t>(width_);
-  std::memmove(&target_[0], &target_[rowCells], (kScrollingRows - 1) * rowCells * sizeof(uint16_t));
-  std::fill_n(&target_[index(kScrollingRows, 1)], rowCells, kBlank);
-  pendingScrolls_ = std::min(pendingScrolls_ + 1, static_cast<int>(kScrollingRows));
-  dirty_ = true;
-}
+void ConsoleCellScreen::scrollCells() { grid_.scroll(); }
 
-void ConsoleCellScreen::clearCells() {
-  std::fill_n(target_.get(), static_cast<std::size_t>(kScreenRows) * width_, kBlank);
-  pendingScrolls_ = 0;  // every cell is known now: the rows are drawn, not moved
-  dirty_ = true;
-}
+void ConsoleCellScreen::clearCells() { grid_.clear(); }
 
-void ConsoleCellScreen::sendScrolls() {
-  const int scrolls = pendingScrolls_;
-  pendingScrolls_ = 0;
+void ConsoleCellScreen::sendScrolls(int scrolls) {
   // A window too short for rows 1 to 24 shows them unmoved: the rows are drawn where they differ.
-  if (visibleRows_ < kScrollingRows) return;
+  if (grid_.visibleRows() < kScrollingRows) return;
   CellRect region = window_;
   region.bottom = static_cast<int16_t>(window_.top + kScrollingRows - 1);
   calls_.scrollUp(output_, region, scrolls, kAttribute);
-  const std::size_t rowCells = static_cast<std::size_t>(width_);
-  const std::size_t kept = static_cast<std::size_t>(kScrollingRows - scrolls) * rowCells;
-  std::memmove(&shown_[0], &shown_[static_cast<std::size_t>(scrolls) * rowCells],
-               kept * sizeof(uint16_t));
-  std::fill_n(&shown_[kept], static_cast<std::size_t>(scrolls) * rowCells, kBlank);
+  grid_.shownScrolled(scrolls);
 }
 
 void ConsoleCellScreen::drawRun(int16_t row, int16_t from, int16_t to) {
   const std::array<wchar_t, 256>& wide = wideGlyphs();
   for (int16_t c = from; c < to; ++c) {
-    const uint16_t code = target_[index(row, c)];
+    const uint16_t code = grid_.target(row, c);
     run_[static_cast<std::size_t>(c - from)] = wide[static_cast<uint8_t>(code)];
-    shown_[index(row, c)] = code;
+    grid_.shown(row, c) = code;
   }
   calls_.writeCells(output_, static_cast<int16_t>(window_.top + row - 1),
                     static_cast<int16_t>(window_.left + from - 1), run_.get(),
@@ -135,10 +100,10 @@ int16_t ConsoleCellScreen::runEnd(int16_t row, int16_t from) const {
   constexpr int16_t kJoinedCells = 8;
   int16_t end = from;
   int16_t c = from;
-  while (c <= visibleColumns_ && c - end <= kJoinedCells) {
-    const uint16_t want = target_[index(row, c)];
+  while (c <= grid_.visibleColumns() && c - end <= kJoinedCells) {
+    const uint16_t want = grid_.target(row, c);
     if (want == kUnknown) break;  // what another program left there is never written
-    if (want != shown_[index(row, c)]) end = static_cast<int16_t>(c + 1);
+    if (want != grid_.shown(row, c)) end = static_cast<int16_t>(c + 1);
     ++c;
   }
   return end;
@@ -146,9 +111,9 @@ int16_t ConsoleCellScreen::runEnd(int16_t row, int16_t from) const {
 
 void ConsoleCellScreen::drawRow(int16_t row) {
   int16_t c = 1;
-  while (c <= visibleColumns_) {
-    const uint16_t want = target_[index(row, c)];
-    if (want == kUnknown || want == shown_[index(row, c)]) {
+  while (c <= grid_.visibleColumns()) {
+    const uint16_t want = grid_.target(row, c);
+    if (want == kUnknown || want == grid_.shown(row, c)) {
       ++c;
       continue;
     }
@@ -160,10 +125,10 @@ void ConsoleCellScreen::drawRow(int16_t row) {
 
 void ConsoleCellScreen::draw() {
   if (console_ != nullptr) console_->showHeld();
-  if (!dirty_) return;
-  if (pendingScrolls_ > 0) sendScrolls();
-  for (int16_t row = 1; row <= visibleRows_; ++row) drawRow(row);
-  dirty_ = false;
+  if (!grid_.dirty()) return;
+  if (const int scrolls = grid_.takeScrolls(); scrolls > 0) sendScrolls(scrolls);
+  for (int16_t row = 1; row <= grid_.visibleRows(); ++row) drawRow(row);
+  grid_.drawn();
 }
 
 void ConsoleCellScreen::placeCursor(CursorPosition cursor) {
@@ -181,11 +146,7 @@ void ConsoleCellScreen::resume() {
   // again. The window may have moved or changed its size meanwhile.
   readWindow();
   hideCursor();
-  const std::size_t cells = static_cast<std::size_t>(kScreenRows) * width_;
-  std::fill_n(target_.get(), cells, kUnknown);
-  std::fill_n(shown_.get(), cells, kUnknown);
-  pendingScrolls_ = 0;
-  dirty_ = false;
+  grid_.forget();
 }
 
 std::string_view ConsoleCellScreen::takeFrame() {

@@ -7,6 +7,7 @@
 
 #include "textio/charset/cp437.h"
 #include "textio/console/console.h"
+#include "textio/terminal/cell_grid.h"
 #include "textio/terminal/console_calls_win32.h"
 #include "textio/terminal/frame_screen.h"
 #include "textio/terminal/terminal_port.h"
@@ -37,12 +38,6 @@ class ConsoleCellScreen : public FrameScreen {
   void repaint(TerminalSize size) override;
 
  private:
-  static constexpr uint16_t kUnknown = 0x100;
-
-  std::size_t index(int16_t row, int16_t column) const {
-    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) +
-           static_cast<std::size_t>(column - 1);
-  }
   /// Reads the window, blanks it, hides the cursor.
   void seize() override;
   /// Reads the window again and hides the cursor; every cell is unknown until written again.
@@ -59,7 +54,7 @@ class ConsoleCellScreen : public FrameScreen {
   void scrollCells() override;
   void clearCells() override;
   void draw();
-  void sendScrolls();
+  void sendScrolls(int scrolls);
   void drawRow(int16_t row);
   /// The column after the run of changes that starts at `from` (a changed, known cell).
   int16_t runEnd(int16_t row, int16_t from) const;
@@ -71,17 +66,11 @@ class ConsoleCellScreen : public FrameScreen {
 
   ConsoleCalls& calls_;
   OsHandle output_;
-  int16_t width_;
   // The window's cells in the buffer.
   CellRect window_{0, 0, 79, kScreenRows - 1};
-  // The part of the console that the window shows.
-  int16_t visibleRows_ = kScreenRows;
-  int16_t visibleColumns_ = 80;
-  std::unique_ptr<uint16_t[]> target_;
-  std::unique_ptr<uint16_t[]> shown_;
+  // The console's cells and the window's; its visible part is the part the window shows.
+  CellGrid grid_;
   std::unique_ptr<wchar_t[]> run_;
-  int pendingScrolls_ = 0;
-  bool dirty_ = false;
 };
 
 }  // namespace callstats

@@ -12,7 +12,8 @@ namespace callstats {
 
 namespace {
 
-constexpr uint16_t kBlank = ' ';
+constexpr uint16_t kBlank = CellGrid::kBlank;
+constexpr uint16_t kUnknown = CellGrid::kUnknown;
 constexpr std::string_view kEraseRow = "\x1b[2K";
 // The longest cursor position sequence: "ESC [ 32767 ; 32767 H".
 constexpr std::size_t kMaxMove = 14;
@@ -32,16 +33,8 @@ std::size_t forwardLength(int n) { return n == 1 ? 3 : 3 + digitCount(n); }
 
 }  // namespace
 
-VtFrame::VtFrame(int16_t width, const GlyphSet& glyphs)
-    : width_(std::max<int16_t>(width, 1)),
-      glyphs_(&glyphs),
-      visibleRows_(kScreenRows),
-      visibleColumns_(width_) {
-  const std::size_t cells = static_cast<std::size_t>(kScreenRows) * width_;
-  target_.reset(new uint16_t[cells]);
-  shown_.reset(new uint16_t[cells]);
-  std::fill_n(target_.get(), cells, kUnknown);
-  std::fill_n(shown_.get(), cells, kUnknown);
+VtFrame::VtFrame(int16_t width, const GlyphSet& glyphs) : grid_(width), glyphs_(&glyphs) {
+  const std::size_t cells = static_cast<std::size_t>(kScreenRows) * grid_.width();
   // Worst case: every cell a glyph behind a move of its own, every row erased, a scroll, and room
   // for the hand-over sequences that callers append.
   capacity_ = cells * (kMaxGlyph + kMaxMove) + kScreenRows * (kMaxMove + kEraseRow.size()) +
@@ -49,54 +42,18 @@ VtFrame::VtFrame(int16_t width, const GlyphSet& glyphs)
   out_.reset(new char[capacity_]);
 }
 
-void VtFrame::put(int16_t row, int16_t column, std::string_view chars) {
-  uint16_t* cell = &target_[index(row, column)];
-  const auto* codes = reinterpret_cast<const unsigned char*>(chars.data());
-  for (std::size_t i = 0; i < chars.size(); ++i) cell[i] = codes[i];
-  dirty_ = true;
-}
-
-void VtFrame::scroll() {
-  const std::size_t rowCells = static_cast<std::size_t>(width_);
-  std::memmove(&target_[0], &target_[rowCells], (kScrollingRows - 1) * rowCells * sizeof(uint16_t));
-  std::fill_n(&target_[index(kScrollingRows, 1)], rowCells, kBlank);
-  // After 24 scrolls rows 1 to 24 hold nothing of before: more are not needed.
-  pendingScrolls_ = std::min(pendingScrolls_ + 1, static_cast<int>(kScrollingRows));
-  dirty_ = true;
-}
-
-void VtFrame::clear() {
-  std::fill_n(target_.get(), static_cast<std::size_t>(kScreenRows) * width_, kBlank);
-  pendingScrolls_ = 0;  // every cell is known now: the rows are drawn, not moved
-  dirty_ = true;
-}
-
 void VtFrame::forget() {
-  const std::size_t cells = static_cast<std::size_t>(kScreenRows) * width_;
-  std::fill_n(target_.get(), cells, kUnknown);
-  std::fill_n(shown_.get(), cells, kUnknown);
-  pendingScrolls_ = 0;
+  grid_.forget();
   cursorKnown_ = false;
-  dirty_ = false;
-}
-
-void VtFrame::setTerminalSize(int rows, int columns) {
-  visibleRows_ = static_cast<int16_t>(std::clamp<int>(rows, 1, kScreenRows));
-  visibleColumns_ = static_cast<int16_t>(std::clamp<int>(columns, 1, width_));
 }
 
 void VtFrame::terminalCleared() {
-  const std::size_t cells = static_cast<std::size_t>(kScreenRows) * width_;
-  std::fill_n(shown_.get(), cells, kBlank);
-  // What others left there is gone: those cells are blanks now, known like the program's own.
-  std::replace(target_.get(), target_.get() + cells, kUnknown, kBlank);
-  pendingScrolls_ = 0;  // the target holds the scrolls already; the rows are drawn
+  grid_.deviceCleared();
   cursorKnown_ = false;
-  dirty_ = true;
 }
 
 int VtFrame::targetCell(int16_t row, int16_t column) const {
-  const uint16_t code = target_[index(row, column)];
+  const uint16_t code = grid_.target(row, column);
   return code == kUnknown ? -1 : code;
 }
 
@@ -124,7 +81,7 @@ void VtFrame::append(std::string_view bytes) {
 std::size_t VtFrame::rewriteCost(int16_t row, int16_t from, int16_t to, std::size_t limit) const {
   std::size_t cost = 0;
   for (int16_t c = from; c < to && cost <= limit; ++c) {
-    const uint16_t code = target_[index(row, c)];
+    const uint16_t code = grid_.target(row, c);
     if (code == kUnknown) return limit + 1;  // what another program left there stays untouched
     cost += glyphs_->glyph(static_cast<uint8_t>(code)).size();
   }
@@ -139,7 +96,7 @@ bool VtFrame::moveRight(int16_t column) {
   if (rewriteCost(row_, column_, column, std::min(forward, position)) <=
       std::min(forward, position)) {
     for (int16_t c = column_; c < column; ++c) {
-      append(glyphs_->glyph(static_cast<uint8_t>(target_[index(row_, c)])));
+      append(glyphs_->glyph(static_cast<uint8_t>(grid_.target(row_, c))));
     }
   } else if (forward < position) {
     char digits[8];
@@ -168,23 +125,15 @@ void VtFrame::moveTo(int16_t row, int16_t column) {
   column_ = column;
 }
 
-void VtFrame::sendScrolls() {
-  if (!regionFits()) {
-    // No region to scroll: the terminal keeps showing the rows unmoved, and the rows are written
-    // where they differ from it.
-    pendingScrolls_ = 0;
-    return;
-  }
+void VtFrame::sendScrolls(int scrolls) {
+  // No region to scroll: the terminal keeps showing the rows unmoved, and the rows are written
+  // where they differ from it.
+  if (!regionFits()) return;
   // A line feed on the region's last row scrolls rows 1 to 24 and keeps the column.
   char sequence[kMaxMove];
   append({sequence, cursorTo(sequence, kScrollingRows, 1)});
-  for (int i = 0; i < pendingScrolls_; ++i) append("\n");
-  const std::size_t rowCells = static_cast<std::size_t>(width_);
-  const std::size_t kept = static_cast<std::size_t>(kScrollingRows - pendingScrolls_) * rowCells;
-  std::memmove(&shown_[0], &shown_[static_cast<std::size_t>(pendingScrolls_) * rowCells],
-               kept * sizeof(uint16_t));
-  std::fill_n(&shown_[kept], static_cast<std::size_t>(pendingScrolls_) * rowCells, kBlank);
-  pendingScrolls_ = 0;
+  for (int i = 0; i < scrolls; ++i) append("\n");
+  grid_.shownScrolled(scrolls);
   cursorKnown_ = true;
   row_ = kScrollingRows;
   column_ = 1;
@@ -195,10 +144,10 @@ void VtFrame::eraseRowWhenCheaper(int16_t row) {
   // cells that already show right. Only a row whose every cell is known may be erased.
   std::size_t blanksSaved = 0;
   std::size_t rewriteCost = 0;
-  for (int16_t c = 1; c <= visibleColumns_; ++c) {
-    const uint16_t want = target_[index(row, c)];
+  for (int16_t c = 1; c <= grid_.visibleColumns(); ++c) {
+    const uint16_t want = grid_.target(row, c);
     if (want == kUnknown) return;
-    const uint16_t has = shown_[index(row, c)];
+    const uint16_t has = grid_.shown(row, c);
     if (want == kBlank) {
       if (has != kBlank) ++blanksSaved;
     } else if (has == want) {
@@ -208,20 +157,20 @@ void VtFrame::eraseRowWhenCheaper(int16_t row) {
   if (blanksSaved <= kMaxMove + kEraseRow.size() + rewriteCost) return;
   moveTo(row, cursorKnown_ && row_ == row ? column_ : 1);
   append(kEraseRow);
-  std::fill_n(&shown_[index(row, 1)], static_cast<std::size_t>(width_), kBlank);
+  grid_.rowShownBlank(row);
 }
 
 void VtFrame::renderRow(int16_t row) {
   eraseRowWhenCheaper(row);
-  const std::size_t first = index(row, 1);
-  for (int16_t c = 1; c <= visibleColumns_; ++c) {
-    const uint16_t want = target_[first + static_cast<std::size_t>(c - 1)];
-    uint16_t& has = shown_[first + static_cast<std::size_t>(c - 1)];
+  const int16_t columns = grid_.visibleColumns();
+  for (int16_t c = 1; c <= columns; ++c) {
+    const uint16_t want = grid_.target(row, c);
+    uint16_t& has = grid_.shown(row, c);
     if (want == kUnknown || want == has) continue;
     moveTo(row, c);
     append(glyphs_->glyph(static_cast<uint8_t>(want)));
     has = want;
-    if (column_ == visibleColumns_) {
+    if (column_ == columns) {
       cursorKnown_ = false;  // the terminal may wait to wrap: the next cell positions it
     } else {
       ++column_;
@@ -233,10 +182,10 @@ std::string_view VtFrame::render(std::string_view before, std::string_view after
   length_ = 0;
   append(before);
   if (!before.empty()) cursorKnown_ = false;
-  if (dirty_) {
-    if (pendingScrolls_ > 0) sendScrolls();
-    for (int16_t row = 1; row <= visibleRows_; ++row) renderRow(row);
-    dirty_ = false;
+  if (grid_.dirty()) {
+    if (const int scrolls = grid_.takeScrolls(); scrolls > 0) sendScrolls(scrolls);
+    for (int16_t row = 1; row <= grid_.visibleRows(); ++row) renderRow(row);
+    grid_.drawn();
   }
   append(after);
   if (!after.empty()) cursorKnown_ = false;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "textio/charset/cp437.h"
+#include "textio/terminal/cell_grid.h"
 
 namespace callstats {
 
@@ -27,31 +28,31 @@ class VtFrame {
   /// frame).
   explicit VtFrame(int16_t width, const GlyphSet& glyphs = GlyphSet::utf8());
 
-  int16_t width() const { return width_; }
+  int16_t width() const { return grid_.width(); }
 
   /// `chars` (code page 437) now stand in row `row` from column `column` on, within the row.
-  void put(int16_t row, int16_t column, std::string_view chars);
+  void put(int16_t row, int16_t column, std::string_view chars) { grid_.put(row, column, chars); }
   /// Rows 2 to 24 move up by one row, row 24 becomes blank; row 25 stays.
-  void scroll();
+  void scroll() { grid_.scroll(); }
   /// Every cell of rows 1 to 25 is blank.
-  void clear();
+  void clear() { grid_.clear(); }
   /// Another program had the screen: nothing on it is known, neither is the cursor. What the
   /// program wrote before stays untouched until it writes those cells again.
   void forget();
   /// The terminal's cursor has moved without the renderer (a hand-over sequence).
   void cursorUnknown() { cursorKnown_ = false; }
   /// The terminal now has `rows` rows and `columns` columns; cells beyond them are not written.
-  void setTerminalSize(int rows, int columns);
+  void setTerminalSize(int rows, int columns) { grid_.setVisible(rows, columns); }
   /// The terminal has just been cleared whole: every cell shows a blank (the cells nothing of
   /// the program touched included), and the next render draws every cell that is not one.
   void terminalCleared();
   /// True when the terminal has room for the scrolling region (rows 1 to 24).
-  bool regionFits() const { return visibleRows_ >= kRegionRows; }
+  bool regionFits() const { return grid_.visibleRows() >= kRegionRows; }
   /// The console's rows that the terminal shows: 1 to this one.
-  int16_t visibleRows() const { return visibleRows_; }
+  int16_t visibleRows() const { return grid_.visibleRows(); }
 
   /// True when `render` has something to send.
-  bool dirty() const { return dirty_; }
+  bool dirty() const { return grid_.dirty(); }
   /// The bytes that make the terminal show `target`, between `before` and `after` (hand-over
   /// sequences); afterwards `shown` is `target`. The bytes stay valid until the next call.
   std::string_view render(std::string_view before = {}, std::string_view after = {});
@@ -63,13 +64,8 @@ class VtFrame {
   static std::size_t cursorTo(char* out, int16_t row, int16_t column);
 
  private:
-  static constexpr uint16_t kUnknown = 0x100;
   static constexpr int16_t kRegionRows = 24;
 
-  std::size_t index(int16_t row, int16_t column) const {
-    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) +
-           static_cast<std::size_t>(column - 1);
-  }
   void append(std::string_view bytes);
   void moveTo(int16_t row, int16_t column);
   /// To `column` right of the cursor on its row, by writing the cells between again or by a
@@ -78,19 +74,12 @@ class VtFrame {
   /// The bytes that writing the cells of `row` from `from` to before `to` again would take, or
   /// more than `limit` (counting stops there; an unknown cell is never written).
   std::size_t rewriteCost(int16_t row, int16_t from, int16_t to, std::size_t limit) const;
-  void sendScrolls();
+  void sendScrolls(int scrolls);
   void renderRow(int16_t row);
   void eraseRowWhenCheaper(int16_t row);
 
-  int16_t width_;
+  CellGrid grid_;
   const GlyphSet* glyphs_;
-  // The part of the console that the terminal shows.
-  int16_t visibleRows_;
-  int16_t visibleColumns_;
-  std::unique_ptr<uint16_t[]> target_;
-  std::unique_ptr<uint16_t[]> shown_;
-  int pendingScrolls_ = 0;
-  bool dirty_ = false;
   // The terminal's cursor, when known; after a write into column W the terminal waits to wrap.
   bool cursorKnown_ = false;
   int16_t row_ = 1;
