@@ -5,6 +5,7 @@
 
 #include "run/error_hint.h"
 #include "run/run_sequence.h"
+#include "textio/core/error_message.h"
 #include "textio/core/locations.h"
 #include "textio/files/file_table.h"
 #include "textio/process/command_shell.h"

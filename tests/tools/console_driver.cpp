@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "textio/console/console.h"
+#include "textio/core/error_message.h"
 #include "textio/process/command_shell.h"
 #include "textio/process/process_posix.h"
 #include "textio/terminal/terminal_posix.h"

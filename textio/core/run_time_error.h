@@ -100,8 +100,4 @@ decltype(auto) withinStringSpace(Location loc, Make&& make) {
   }
 }
 
-/// The report's text: "Error", the code printed, " at pgm-ctr:", the location printed; error 62
-/// at 204 gives "Error 62  at pgm-ctr: 204 ".
-std::string runTimeErrorMessage(const RunTimeError& error);
-
 }  // namespace callstats

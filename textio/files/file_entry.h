@@ -1,5 +1,6 @@
 // The entry of an open file in the FileTable, shared by the table (file_table.cpp), the reader
-// (file_reading.cpp) and the writer (file_writing.cpp). Not for use outside them.
+// (file_reading.cpp) and the writer (file_writing.cpp); file_table.h includes it for its inline
+// lookups. Not for use outside them.
 #pragma once
 
 #include <array>
@@ -9,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "textio/core/text.h"
 #include "textio/files/file_system.h"
-#include "textio/files/file_table.h"
 #include "textio/files/run_memory.h"
 
 namespace callstats {
@@ -73,7 +74,8 @@ class OpenHandle {
 /// when they are asked for.
 inline constexpr std::size_t kWatchedMatches = 1024;
 
-struct FileTable::Entry {
+/// An open file of the FileTable (FileTable::Entry).
+struct FileEntry {
   bool output = false;
   Device device = Device::kNone;
 
@@ -108,18 +110,5 @@ struct FileTable::Entry {
   // Declared last, so that it is closed before the block is given back.
   OpenHandle handle;
 };
-
-inline FileTable::Entry* FileTable::find(int16_t fileNumber) {
-  if (last_ != nullptr && lastNumber_ == fileNumber) return last_;
-  auto it = open_.find(fileNumber);
-  if (it == open_.end()) return nullptr;
-  lastNumber_ = fileNumber;
-  last_ = it->second.get();
-  return last_;
-}
-
-inline bool FileTable::fill(Entry& e, Location loc) {
-  return e.position < e.blockLength || refill(e, loc);
-}
 
 }  // namespace callstats

@@ -11,17 +11,14 @@
 #include "textio/bytes/field_length.h"
 #include "textio/core/int16_math.h"
 #include "textio/core/text.h"
+#include "textio/files/file_entry.h"
 #include "textio/files/file_system.h"
+#include "textio/files/run_memory.h"
 
 namespace callstats {
 
-class RunMemory;
-
 /// The run keeps at most one file open, always under this number.
 inline constexpr int16_t kRunFileNumber = 1;
-
-/// Bytes read from the operating system per read-ahead block.
-inline constexpr int32_t kReadBlockSize = 64 * 1024;
 
 /// The open files of the run, keyed by file number. Every operation that fails raises a
 /// RunTimeError with the caller's location. The table opens and closes (file_table.cpp), the
@@ -119,7 +116,7 @@ class FileTable {
   void closeAll();
 
  private:
-  struct Entry;
+  using Entry = FileEntry;
 
   Entry* find(int16_t fileNumber);
   Entry& inputEntry(int16_t fileNumber, Location loc);
@@ -158,5 +155,18 @@ class FileTable {
   std::function<void()> breakCheck_;
   std::function<void()> blockHook_;
 };
+
+inline FileTable::Entry* FileTable::find(int16_t fileNumber) {
+  if (last_ != nullptr && lastNumber_ == fileNumber) return last_;
+  auto it = open_.find(fileNumber);
+  if (it == open_.end()) return nullptr;
+  lastNumber_ = fileNumber;
+  last_ = it->second.get();
+  return last_;
+}
+
+inline bool FileTable::fill(Entry& e, Location loc) {
+  return e.position < e.blockLength || refill(e, loc);
+}
 
 }  // namespace callstats

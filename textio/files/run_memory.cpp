@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "textio/files/file_table.h"
-
 namespace callstats {
 
 RunMemory::RunMemory()

@@ -2,9 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace callstats {
+
+/// Bytes read from the operating system per read-ahead block.
+inline constexpr int32_t kReadBlockSize = 64 * 1024;
 
 /// Headroom kept for the run's text values (the longest text and more), taken at start so that
 /// a machine without it is refused before the run begins.
