@@ -4,11 +4,9 @@
 //
 // TYPE writes the file's code page 437 bytes as they are, as cmd.exe's TYPE does: a console
 // shows them in its code page (437 is the one it has for DOS programs), a file keeps them.
-#include <windows.h>
-// After windows.h, which shellapi.h needs.
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "shell/shell_main.h"
+#include "textio/core/wide_text_win32.h"
 #include "textio/core/write_all.h"
 #include "textio/files/file_system_win32.h"
 
@@ -95,40 +94,14 @@ class WindowsShellSystem : public callstats::ShellSystem {
   StandardHandles handles_;
 };
 
-/// UTF-16 back to code page 437 bytes, as the configuration's names are.
-std::string cp437FromWide(const wchar_t* text) {
-  const int length = static_cast<int>(wcslen(text));
-  if (length == 0) return {};
-  std::string bytes(static_cast<std::size_t>(length) * 2, '\0');
-  int made = WideCharToMultiByte(437, 0, text, length, bytes.data(), static_cast<int>(bytes.size()),
-                                 nullptr, nullptr);
-  if (made <= 0) {
-    made = WideCharToMultiByte(CP_ACP, 0, text, length, bytes.data(),
-                               static_cast<int>(bytes.size()), nullptr, nullptr);
-  }
-  bytes.resize(made > 0 ? static_cast<std::size_t>(made) : 0);
-  return bytes;
-}
-
-/// The arguments behind argv[0], parsed from the UTF-16 command line by the C runtime's rules and
-/// given as code page 437: the bytes callstats put there.
-std::vector<std::string> commandLineArguments() {
-  std::vector<std::string> arguments;
-  int count = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (argv == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(cp437FromWide(argv[i]));
-  LocalFree(argv);
-  return arguments;
-}
-
 }  // namespace
 
 int main() {
   // The answers to --help and --version as bytes: no line feed becomes CR LF.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  const std::vector<std::string> arguments = commandLineArguments();
+  const std::vector<std::string> arguments =
+      callstats::commandLineInCp437().value_or(std::vector<std::string>{});
   if (const std::optional<int> answered = callstats::answerShellArguments(arguments)) {
     return *answered;
   }

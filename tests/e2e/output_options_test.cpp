@@ -116,7 +116,7 @@ bool isControl(char c) {
 
 // The places of the control bytes in `bytes` other than those of its line ends (CR LF, or LF
 // alone where `lineFeeds`).
-std::vector<std::size_t> strayControls(const std::string& bytes, bool lineFeeds) {
+[[maybe_unused]] std::vector<std::size_t> strayControls(const std::string& bytes, bool lineFeeds) {
   std::vector<std::size_t> places;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const bool crlf = (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ||

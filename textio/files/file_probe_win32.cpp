@@ -4,27 +4,12 @@
 
 #include <string>
 
+#include "textio/core/wide_text_win32.h"
 #include "textio/files/file_system_win32.h"
 
 namespace callstats {
 
 namespace {
-
-/// UTF-16 from a Windows call back to code page 437 bytes; a character the code page lacks
-/// becomes "?".
-std::string cp437FromWide(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int length = static_cast<int>(wide.size());
-  std::string bytes(wide.size() * 2, '\0');
-  int made = WideCharToMultiByte(437, 0, wide.data(), length, bytes.data(),
-                                 static_cast<int>(bytes.size()), nullptr, nullptr);
-  if (made <= 0) {
-    made = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, bytes.data(),
-                               static_cast<int>(bytes.size()), nullptr, nullptr);
-  }
-  bytes.resize(made > 0 ? static_cast<std::size_t>(made) : 0);
-  return bytes;
-}
 
 /// The folder that holds `path`: "." for a bare name, the drive's root for "C:\NAME".
 std::string parentOf(const std::string& path) {
