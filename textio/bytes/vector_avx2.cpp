@@ -21,6 +21,7 @@
 #pragma GCC target("avx2,pclmul")
 #endif
 
+#include "textio/bytes/prefix_xor_clmul.h"
 #include "textio/bytes/vector_searches.h"
 
 namespace callstats::bytes {
@@ -51,11 +52,7 @@ struct Avx2 {
   static Vector both(Vector a, Vector b) { return _mm256_and_si256(a, b); }
   static bool any(Vector flags) { return _mm256_testz_si256(flags, flags) == 0; }
   static uint64_t bits(Vector flags) { return static_cast<uint32_t>(_mm256_movemask_epi8(flags)); }
-  // Multiplied without carries by all ones, each bit is the sum modulo 2 of the bits up to it.
-  static uint64_t prefixXor(uint64_t x) {
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(
-        _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0)));
-  }
+  static uint64_t prefixXor(uint64_t x) { return prefixXorByClmul(x); }
 };
 
 constexpr VectorKernels kAvx2 = kernelsOf<Avx2>();

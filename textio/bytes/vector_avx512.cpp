@@ -23,6 +23,7 @@
 #pragma GCC target("avx512f,avx512bw,pclmul")
 #endif
 
+#include "textio/bytes/prefix_xor_clmul.h"
 #include "textio/bytes/vector_searches.h"
 
 namespace callstats::bytes {
@@ -60,11 +61,7 @@ struct Avx512 {
   static Vector both(Vector a, Vector b) { return flagsOf(a.flags & b.flags); }
   static bool any(Vector v) { return v.flags != 0; }
   static uint64_t bits(Vector v) { return v.flags; }
-  // Multiplied without carries by all ones, each bit is the sum modulo 2 of the bits up to it.
-  static uint64_t prefixXor(uint64_t x) {
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(
-        _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0)));
-  }
+  static uint64_t prefixXor(uint64_t x) { return prefixXorByClmul(x); }
 };
 
 constexpr VectorKernels kAvx512 = kernelsOf<Avx512>();
