@@ -64,12 +64,13 @@ inline bool opensField(const char* bytes, std::size_t start, std::size_t at) {
   return at == start || isDelimiter(bytes[at - 1]);
 }
 
-// True when the bytes of the chunk at p behind its byte `at` are all blanks or tabs (or none).
-inline bool onlyBlanksAndTabsBehind(const char* p, std::size_t at) {
-  for (std::size_t i = at + 1; i < kChunkBytes; ++i) {
-    if (p[i] != ' ' && p[i] != '\t') return false;
-  }
-  return true;
+// True when the bytes of the chunk at p behind its last double quote (a bit of `quotes`) are all
+// blanks or tabs (or none): one test of the bytes that are neither, without a loop.
+template <class Simd>
+inline bool onlyBlanksAndTabsBehind(const char* p, uint64_t quotes) {
+  const Chunk<Simd> chunk = Chunk<Simd>::load(p);
+  const uint64_t others = ~(chunk.equal(' ') | chunk.equal('\t')).mask();
+  return (others >> highestBit(quotes) >> 1) == 0;
 }
 
 // True when the 128 bytes of `first` and `second` hold a line feed, told by one compare, or
@@ -256,9 +257,7 @@ class FieldPass {
       return kNotPassed;
     }
     const bool openAtEnd = (inQuote >> 63) != 0;
-    if (quotes != 0 && !openAtEnd && onlyBlanksAndTabsBehind(p, highestBit(quotes))) {
-      return kNotPassed;
-    }
+    if (quotes != 0 && !openAtEnd && onlyBlanksAndTabsBehind<Simd>(p, quotes)) return kNotPassed;
     if (!delimiterBefore_) {
       const std::size_t first = outside != 0 ? at_ + lowestBit(outside) : at_ + kChunkBytes;
       if (first - runStart() >= kMaxFieldLength) return kNotPassed;

@@ -165,8 +165,11 @@ BlockScan scanBlock(const char* hay, std::size_t n, char end, const char* needle
   MatchList list{matches, capacity};
   const char first = needle[0];
   const char last = needle[m - 1];
+  // The steps begin before `steps`, which the loop keeps in a register.
+  const std::size_t span = 2 * kChunkBytes + m - 1;
+  const std::size_t steps = n >= span ? n - span + 1 : 0;
   std::size_t i = 0;
-  for (; i + 2 * kChunkBytes + m - 1 <= n; i += 2 * kChunkBytes) {
+  for (; i < steps; i += 2 * kChunkBytes) {
     const Chunk<Simd> low = Chunk<Simd>::load(hay + i);
     const Chunk<Simd> high = Chunk<Simd>::load(hay + i + kChunkBytes);
     const Chunk<Simd> hitsLow = low.equal(first) & Chunk<Simd>::load(hay + i + m - 1).equal(last);
