@@ -64,13 +64,12 @@ inline bool opensField(const char* bytes, std::size_t start, std::size_t at) {
   return at == start || isDelimiter(bytes[at - 1]);
 }
 
-// True when the bytes of the chunk at p behind its last double quote (a bit of `quotes`) are all
-// blanks or tabs (or none): one test of the bytes that are neither, without a loop.
-template <class Simd>
-inline bool onlyBlanksAndTabsBehind(const char* p, uint64_t quotes) {
-  const Chunk<Simd> chunk = Chunk<Simd>::load(p);
-  const uint64_t others = ~(chunk.equal(' ') | chunk.equal('\t')).mask();
-  return (others >> highestBit(quotes) >> 1) == 0;
+// True when the bytes of the chunk at p behind its byte `at` are all blanks or tabs (or none).
+inline bool onlyBlanksAndTabsBehind(const char* p, std::size_t at) {
+  for (std::size_t i = at + 1; i < kChunkBytes; ++i) {
+    if (p[i] != ' ' && p[i] != '\t') return false;
+  }
+  return true;
 }
 
 // True when the 128 bytes of `first` and `second` hold a line feed, told by one compare, or
@@ -169,18 +168,25 @@ class FieldPass {
   // stretch full of double quotes, chunk by chunk is the faster way.
   void passLineFeedPairs(std::size_t limit) {
     if (!delimiterBefore_ || inQuote_ || at_ < pairsFrom_) return;
-    const std::size_t from = at_;
-    while (at_ + 2 * kChunkBytes <= limit && pairPasses(bytes_ + at_)) at_ += 2 * kChunkBytes;
-    if (at_ != from) {
-      pendingPair_ = at_ - 2 * kChunkBytes;
+    // One pointer walks the pairs, compared with bounds kept in registers: the pairs that lie
+    // wholly before the limit begin before `stop`.
+    const char* const stop =
+        bytes_ + (limit >= 2 * kChunkBytes ? limit - (2 * kChunkBytes - 1) : 0);
+    const char* const lookBehindFrom = bytes_ + lookBehindFrom_;
+    const char* p = bytes_ + at_;
+    while (p < stop && pairPasses(p, lookBehindFrom)) p += 2 * kChunkBytes;
+    const auto at = static_cast<std::size_t>(p - bytes_);
+    if (at != at_) {
+      pendingPair_ = at - 2 * kChunkBytes;
+      at_ = at;
     } else {
       pairsFrom_ = at_ + 4 * kChunkBytes;
     }
   }
 
-  bool pairPasses(const char* p) const {
-    return delimiterNoQuote<Simd>(p) || (static_cast<std::size_t>(p - bytes_) >= lookBehindFrom_ &&
-                                         delimiter<Simd>(p) && noOpeningQuote<Simd>(p));
+  static bool pairPasses(const char* p, const char* lookBehindFrom) {
+    return delimiterNoQuote<Simd>(p) ||
+           (p >= lookBehindFrom && delimiter<Simd>(p) && noOpeningQuote<Simd>(p));
   }
 
   // The chunk at at_, which lies wholly before the limit: passed (kNone), or where the reads
@@ -257,7 +263,9 @@ class FieldPass {
       return kNotPassed;
     }
     const bool openAtEnd = (inQuote >> 63) != 0;
-    if (quotes != 0 && !openAtEnd && onlyBlanksAndTabsBehind<Simd>(p, quotes)) return kNotPassed;
+    if (quotes != 0 && !openAtEnd && onlyBlanksAndTabsBehind(p, highestBit(quotes))) {
+      return kNotPassed;
+    }
     if (!delimiterBefore_) {
       const std::size_t first = outside != 0 ? at_ + lowestBit(outside) : at_ + kChunkBytes;
       if (first - runStart() >= kMaxFieldLength) return kNotPassed;

@@ -165,19 +165,21 @@ BlockScan scanBlock(const char* hay, std::size_t n, char end, const char* needle
   MatchList list{matches, capacity};
   const char first = needle[0];
   const char last = needle[m - 1];
-  // The steps begin before `steps`, which the loop keeps in a register.
+  // The steps begin before `steps`: one pointer walks them, compared with a bound kept in a
+  // register.
   const std::size_t span = 2 * kChunkBytes + m - 1;
-  const std::size_t steps = n >= span ? n - span + 1 : 0;
-  std::size_t i = 0;
-  for (; i < steps; i += 2 * kChunkBytes) {
-    const Chunk<Simd> low = Chunk<Simd>::load(hay + i);
-    const Chunk<Simd> high = Chunk<Simd>::load(hay + i + kChunkBytes);
-    const Chunk<Simd> hitsLow = low.equal(first) & Chunk<Simd>::load(hay + i + m - 1).equal(last);
+  const char* const steps = hay + (n >= span ? n - span + 1 : 0);
+  const char* p = hay;
+  for (; p < steps; p += 2 * kChunkBytes) {
+    const Chunk<Simd> low = Chunk<Simd>::load(p);
+    const Chunk<Simd> high = Chunk<Simd>::load(p + kChunkBytes);
+    const Chunk<Simd> hitsLow = low.equal(first) & Chunk<Simd>::load(p + m - 1).equal(last);
     const Chunk<Simd> hitsHigh =
-        high.equal(first) & Chunk<Simd>::load(hay + i + kChunkBytes + m - 1).equal(last);
+        high.equal(first) & Chunk<Simd>::load(p + kChunkBytes + m - 1).equal(last);
     const Chunk<Simd> endsLow = low.equal(end);
     const Chunk<Simd> endsHigh = high.equal(end);
     if (!(hitsLow | hitsHigh | endsLow | endsHigh).any()) continue;
+    const auto i = static_cast<std::size_t>(p - hay);
     const uint64_t lowEnds = endsLow.mask();
     const uint64_t highEnds = endsHigh.mask();
     const std::size_t stop = lowEnds != 0    ? i + lowestBit(lowEnds)
@@ -190,6 +192,7 @@ BlockScan scanBlock(const char* hay, std::size_t n, char end, const char* needle
     }
     if (stop != n) return {stop, list.count, stop};
   }
+  const auto i = static_cast<std::size_t>(p - hay);
   return listMatches<Simd>(hay, i, i + firstByte(hay + i, n - i, end), needle, m, list);
 }
 
