@@ -468,7 +468,8 @@ inline std::size_t placeInRunAtBound(const char* bytes, std::size_t start, bool 
 // walk, which mostly reaches the limit, and where it does not, passOn, and walks behind that.
 template <class Simd>
 std::size_t passFields(const char* bytes, std::size_t start, std::size_t limit) {
-  bool afterDelimiter = false;  // the bytes before the first start are not looked at
+  // Behind a delimiter (as where a read begins behind a line), the pairs look behind the start.
+  bool afterDelimiter = start >= 2 && isDelimiter(bytes[start - 1]);
   std::size_t pairsFrom = start;
   for (;;) {
     FieldPass<Simd> pass(bytes, start, afterDelimiter, pairsFrom > start ? pairsFrom : start);

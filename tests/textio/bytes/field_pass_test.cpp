@@ -88,6 +88,12 @@ const PassCase kCases[] = {
     {"a line feed every 200 bytes", k200 + "\n" + k200 + "\n" + k200 + "\nz", 0, 603, 603},
     {"carriage returns only, far apart", k200 + "\r" + k200 + "\r" + k200 + "\rz", 0, 603, 603},
     {"the run of line ends goes on at the limit", k64 + k64 + "\r\n\n\n\nb", 0, 130, 0},
+    // A start behind a line end, as where a read begins behind a line: a double quote that opens
+    // the first field, right at the start or behind blanks, is no plain byte.
+    {"an unclosed quote right at a start behind a line end",
+     "ab\n\"q\r\n" + std::string(130, 'a') + "\r\nz", 3, 139, 3},
+    {"an unclosed quote behind blanks at a start behind a line end",
+     "ab\n  \"q\r\n" + std::string(130, 'a') + "\r\nz", 3, 141, 3},
     {"bytes before the start are no field's", "L \"q\r\n" + std::string(130, 'a') + "\r\nz", 1, 137,
      1},
     {"one blank behind a line end, then an unclosed quote",
