@@ -145,7 +145,13 @@ class FieldPass {
   std::size_t run(std::size_t limit) {
     for (;;) {
       passLineFeedPairs(limit);
-      if (at_ + kChunkBytes > limit) return lastChunk(limit);
+      if (at_ + 2 * kChunkBytes > limit) {
+        if (delimiterBefore_ && !inQuote_ && !quotedPassed_ &&
+            limit + 1 - start_ >= 2 * kChunkBytes) {
+          if (const std::size_t at = plainTail(limit); at != kNone) return at;
+        }
+        if (at_ + kChunkBytes > limit) return lastChunk(limit);
+      }
       if (const std::size_t stop = passChunk(limit); stop != kNone) return stop;
     }
   }
@@ -187,6 +193,29 @@ class FieldPass {
   static bool pairPasses(const char* p, const char* lookBehindFrom) {
     return delimiterNoQuote<Simd>(p) ||
            (p >= lookBehindFrom && delimiter<Simd>(p) && noOpeningQuote<Simd>(p));
+  }
+
+  // The fewer than 128 bytes from at_ to the limit, with a delimiter at most 128 bytes before
+  // at_, so that no run between delimiters that ends before the limit reaches 255 bytes: when
+  // they hold no double quote and a delimiter before the limit whose next byte is no delimiter,
+  // the reads stand behind that delimiter. Told in one go by the 128 bytes that end at the limit;
+  // else kNone, and the chunks are walked.
+  std::size_t plainTail(std::size_t limit) const {
+    const char* p = bytes_ + limit + 1 - 2 * kChunkBytes;
+    const std::size_t from = at_ - (limit + 1 - 2 * kChunkBytes);  // below 128
+    // The bits of the bytes from at_ on in the masks of the two chunks at p.
+    const uint64_t low = from >= kChunkBytes ? 0 : ~uint64_t{0} << from;
+    const uint64_t high = from >= kChunkBytes ? ~uint64_t{0} << (from - kChunkBytes) : ~uint64_t{0};
+    const uint64_t quotes =
+        (equalMask<Simd>(p, '"') & low) | (equalMask<Simd>(p + kChunkBytes, '"') & high);
+    if (quotes != 0) return kNone;
+    // The byte at the limit ends no field (bit 63 of the second chunk).
+    const uint64_t second = delimiterMask<Simd>(p + kChunkBytes) & high & (~uint64_t{0} >> 1);
+    const uint64_t first = delimiterMask<Simd>(p) & low;
+    if ((first | second) == 0) return kNone;
+    const std::size_t last = second != 0 ? limit + 1 - kChunkBytes + highestBit(second)
+                                         : limit + 1 - 2 * kChunkBytes + highestBit(first);
+    return isDelimiter(bytes_[last + 1]) ? kNone : last + 1;
   }
 
   // The chunk at at_, which lies wholly before the limit: passed (kNone), or where the reads
@@ -285,8 +314,9 @@ class FieldPass {
   // Where the plain fields of the chunk at at_ (`count` bytes at p, `delimiters` its D) stop:
   // before the delimiter behind a long run, or before a double quote that opens a field, as the
   // reads stand there; kNone when they pass the chunk.
-  std::size_t plainStop(const char* p, std::size_t count, uint64_t delimiters, std::size_t limit,
-                        bool quoteInChunk) {
+  [[gnu::always_inline]] std::size_t plainStop(const char* p, std::size_t count,
+                                               uint64_t delimiters, std::size_t limit,
+                                               bool quoteInChunk) {
     std::size_t stop = longRunStop(count, delimiters);
     if (quoteInChunk && stop != 0) {
       const uint64_t starts = delimiters << 1 | (opensField(bytes_, start_, at_) ? 1 : 0);

@@ -87,6 +87,12 @@ const PassCase kCases[] = {
      132, 128},
     {"a line feed every 200 bytes", k200 + "\n" + k200 + "\n" + k200 + "\nz", 0, 603, 603},
     {"carriage returns only, far apart", k200 + "\r" + k200 + "\r" + k200 + "\rz", 0, 603, 603},
+    // The last bytes before the limit told in one go: a line end right before the field at the
+    // limit, and a quoted field among them.
+    {"a line end right before the field at the limit",
+     k200 + "\n" + std::string(100, 'a') + "\r\nx", 0, 303, 303},
+    {"a quoted field among the last bytes",
+     k200 + "\n" + std::string(50, 'a') + ",\"q\"" + std::string(40, 'a') + "\r\nx", 0, 297, 297},
     {"the run of line ends goes on at the limit", k64 + k64 + "\r\n\n\n\nb", 0, 130, 0},
     // A start behind a line end, as where a read begins behind a line: a double quote that opens
     // the first field, right at the start or behind blanks, is no plain byte.
