@@ -20,9 +20,10 @@
 namespace callstats::bytes {
 
 /// `start` is where a read of a field begins in `bytes`, and bytes[..limit] are readable
-/// (limit > start; the pass may look at the two bytes before `start`). Gives the place r, start <=
-/// r <= limit, where reading the fields from start one by one leaves the read position behind every
-/// field that ends before the limit and whose delimiter step bytes[..limit] decide (a field the 255
+/// (limit > start; the pass also loads bytes before `start`, and the two before it tell whether
+/// a field can open with a double quote near it). Gives the place r, start <= r <= limit, where
+/// reading the fields from start one by one leaves the read position behind every field that
+/// ends before the limit and whose delimiter step bytes[..limit] decide (a field the 255
 /// characters cut ends before the limit's byte): the field read at r is the first one that does
 /// not.
 inline std::size_t passFields(const char* bytes, std::size_t start, std::size_t limit) {

@@ -146,8 +146,7 @@ class FieldPass {
     for (;;) {
       passLineFeedPairs(limit);
       if (at_ + 2 * kChunkBytes > limit) {
-        if (delimiterBefore_ && !inQuote_ && !quotedPassed_ &&
-            limit + 1 - start_ >= 2 * kChunkBytes) {
+        if (delimiterBefore_ && !inQuote_ && !quotedPassed_ && limit + 1 >= 2 * kChunkBytes) {
           if (const std::size_t at = plainTail(limit); at != kNone) return at;
         }
         if (at_ + kChunkBytes > limit) return lastChunk(limit);
@@ -224,17 +223,18 @@ class FieldPass {
     const char* p = bytes_ + at_;
     const uint64_t delimiters = delimiterMask<Simd>(p);
     if (inQuote_ || anyOf<Simd, '"'>(p)) {
-      if (const uint64_t outside = quotedChunk(p, delimiters); outside != kNotPassed) {
+      const uint64_t quotes = equalMask<Simd>(p, '"');
+      if (const uint64_t outside = quotedChunk(p, delimiters, quotes); outside != kNotPassed) {
         return passed(outside);
       }
       if (inQuote_) return stopAtOpenQuote();
       // Its quotes are not the quoted fields' own: the plain fields up to one that opens a field.
-      if (const std::size_t stop = plainStop(p, kChunkBytes, delimiters, limit, true);
+      if (const std::size_t stop = plainStop(p, 0, kChunkBytes, delimiters, limit, quotes);
           stop != kNone) {
         return stop;
       }
     } else if (delimiters == 0 || !delimiterBefore_) {
-      if (const std::size_t stop = plainStop(p, kChunkBytes, delimiters, limit, false);
+      if (const std::size_t stop = plainStop(p, 0, kChunkBytes, delimiters, limit, 0);
           stop != kNone) {
         return stop;
       }
@@ -242,26 +242,29 @@ class FieldPass {
     return passed(delimiters);
   }
 
-  // The last chunk, copied, with the byte at the limit (the chunks before lie wholly before
-  // it): what lies behind the limit is of no class. With 64 readable bytes up to the limit the
-  // copy is of fixed size, the 64 bytes that end at the limit in front of 64 fillers, and the
-  // chunk begins inside it.
+  // The last chunk, with the byte at the limit (the chunks before lie wholly before it): what
+  // lies behind the limit is of no class. With 64 readable bytes up to the limit, those 64 bytes
+  // are classified in place and their masks shifted so that bit 0 stands for at_; else the bytes
+  // from at_ are copied in front of fillers of no class.
   std::size_t lastChunk(std::size_t limit) {
     if (inQuote_) return stopAtOpenQuote();
-    char window[2 * kChunkBytes];
     const std::size_t count = limit + 1 - at_;
-    const char* tail;
-    if (limit + 1 - start_ >= kChunkBytes) {
-      __builtin_memcpy(window, bytes_ + limit + 1 - kChunkBytes, kChunkBytes);
-      __builtin_memset(window + kChunkBytes, 'x', kChunkBytes);
-      tail = window + (kChunkBytes - count);
-    } else {
-      __builtin_memcpy(window, bytes_ + at_, count);
-      __builtin_memset(window + count, 'x', kChunkBytes - count);
-      tail = window;
+    if (limit + 1 >= kChunkBytes) {
+      return lastBytes(bytes_ + limit + 1 - kChunkBytes, kChunkBytes - count, count, limit);
     }
-    const uint64_t delimiters = delimiterMask<Simd>(tail);
-    const std::size_t stop = plainStop(tail, count, delimiters, limit, anyOf<Simd, '"'>(tail));
+    char window[kChunkBytes];
+    __builtin_memcpy(window, bytes_ + at_, count);
+    __builtin_memset(window + count, 'x', kChunkBytes - count);
+    return lastBytes(window, 0, count, limit);
+  }
+
+  // lastChunk over the 64 bytes at p, whose byte `shift` is the one at at_ and whose bytes behind
+  // the `count` from there are of no class.
+  [[gnu::always_inline]] std::size_t lastBytes(const char* p, std::size_t shift, std::size_t count,
+                                               std::size_t limit) {
+    const uint64_t delimiters = delimiterMask<Simd>(p) >> shift;
+    const uint64_t quotes = equalMask<Simd>(p, '"') >> shift;
+    const std::size_t stop = plainStop(p, shift, count, delimiters, limit, quotes);
     if (stop != kNone) return stop;
     const std::size_t at = readPositionBefore(limit, delimiters);
     // A quoted field of a chunk passed before may open the last field and close before the limit.
@@ -278,17 +281,17 @@ class FieldPass {
   // runs to the chunk's end, where the next chunk's first byte that is neither would open the
   // next field). Gives the delimiters outside the quoted fields when the chunk is passed, else
   // kNotPassed and nothing changes.
-  uint64_t quotedChunk(const char* p, uint64_t delimiters) {
-    const uint64_t quotes = equalMask<Simd>(p, '"');
+  uint64_t quotedChunk(const char* p, uint64_t delimiters, uint64_t quotes) {
     const uint64_t inQuote = Simd::prefixXor(quotes) ^ (inQuote_ ? ~uint64_t{0} : 0);
     const uint64_t opening = quotes & inQuote;
     const uint64_t outside = delimiters & ~inQuote;
     if (outside == kNotPassed) return kNotPassed;
     // A field that begins at the chunk's first byte only adds first bytes before the first
     // delimiter, so the bytes before the chunk are looked at only when an opening quote is left.
-    if ((opening & ~firstBytes(p, outside << 1)) != 0 &&
+    const uint64_t blanks = equalMask<Simd>(p, ' ');
+    if ((opening & ~firstBytes(blanks, outside << 1)) != 0 &&
         (inQuote_ || !opensField(bytes_, start_, at_) ||
-         (opening & ~firstBytes(p, outside << 1 | 1)) != 0)) {
+         (opening & ~firstBytes(blanks, outside << 1 | 1)) != 0)) {
       return kNotPassed;
     }
     const bool openAtEnd = (inQuote >> 63) != 0;
@@ -305,22 +308,22 @@ class FieldPass {
     return outside;
   }
 
-  // F of the chunk at p for the starts S (see the top of this file).
-  static uint64_t firstBytes(const char* p, uint64_t starts) {
-    const uint64_t blanks = equalMask<Simd>(p, ' ');
+  // F for the blanks B and the starts S (see the top of this file).
+  static uint64_t firstBytes(uint64_t blanks, uint64_t starts) {
     return ((blanks + (starts & blanks)) | starts) & ~blanks;
   }
 
-  // Where the plain fields of the chunk at at_ (`count` bytes at p, `delimiters` its D) stop:
-  // before the delimiter behind a long run, or before a double quote that opens a field, as the
-  // reads stand there; kNone when they pass the chunk.
-  [[gnu::always_inline]] std::size_t plainStop(const char* p, std::size_t count,
+  // Where the plain fields of the chunk at at_ (`count` bytes, from byte `shift` of the 64 at p;
+  // `delimiters` and `quotes` its D and Q) stop: before the delimiter behind a long run, or
+  // before a double quote that opens a field, as the reads stand there; kNone when they pass the
+  // chunk.
+  [[gnu::always_inline]] std::size_t plainStop(const char* p, std::size_t shift, std::size_t count,
                                                uint64_t delimiters, std::size_t limit,
-                                               bool quoteInChunk) {
+                                               uint64_t quotes) {
     std::size_t stop = longRunStop(count, delimiters);
-    if (quoteInChunk && stop != 0) {
+    if (quotes != 0 && stop != 0) {
       const uint64_t starts = delimiters << 1 | (opensField(bytes_, start_, at_) ? 1 : 0);
-      const uint64_t quoted = firstBytes(p, starts) & equalMask<Simd>(p, '"');
+      const uint64_t quoted = firstBytes(equalMask<Simd>(p, ' ') >> shift, starts) & quotes;
       if (quoted != 0 && lowestBit(quoted) < stop) {
         stop = lowestBit(quoted);
         leftOver_ = at_ + stop;
