@@ -26,7 +26,9 @@
 // field that stays open), the reads stand behind the last delimiter before the stop, and
 // passFields reads that field by the field rules (behindField) and walks on behind it. Where a
 // run of delimiters reaches the limit, its steps are made one by one, so that the walk gives the
-// last place up to the limit (a run of commas is no field at a time).
+// last place up to the limit (a run of commas is no field at a time). The last fewer than 128
+// bytes before the limit are mostly plain: they are told in one go (plainTail) before they are
+// walked chunk by chunk.
 #pragma once
 
 #include <cstddef>
@@ -195,10 +197,11 @@ class FieldPass {
   }
 
   // The fewer than 128 bytes from at_ to the limit, with a delimiter at most 128 bytes before
-  // at_, so that no run between delimiters that ends before the limit reaches 255 bytes: when
-  // they hold no double quote and a delimiter before the limit whose next byte is no delimiter,
-  // the reads stand behind that delimiter. Told in one go by the 128 bytes that end at the limit;
-  // else kNone, and the chunks are walked.
+  // at_ (or a read beginning at at_), so that no run between delimiters that ends before the
+  // limit reaches 255 bytes: when they hold no double quote and a delimiter before the limit
+  // whose next byte is no delimiter, the reads stand behind that delimiter. Told in one go by the
+  // 128 bytes that end at the limit; else kNone, and the chunks are walked. (A walk that passed
+  // quoted fields is left to the chunks: its last bytes seldom pass.)
   std::size_t plainTail(std::size_t limit) const {
     const char* p = bytes_ + limit + 1 - 2 * kChunkBytes;
     const std::size_t from = at_ - (limit + 1 - 2 * kChunkBytes);  // below 128
