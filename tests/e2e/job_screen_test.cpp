@@ -170,8 +170,13 @@ TEST_F(ScreenTest, HintStandsBelowTheUnchangedMessage) {
   EXPECT_EQ(status_, "53\n");
   EXPECT_EQ(rows[0], "");
   EXPECT_EQ(rows[1], "Error 53  at pgm-ctr: 10");
+  // The terminal wraps the hint at column 80; the pane's rows come without trailing blanks, so a
+  // blank that fell on column 80 of a row is given back before the next row is joined on.
   std::string hint;
-  for (int row = 3; row <= 25 && !rows[row - 1].empty(); ++row) hint += rows[row - 1];
+  for (int row = 3; row <= 25 && !rows[row - 1].empty(); ++row) {
+    if (!hint.empty()) hint.resize(((hint.size() + 79) / 80) * 80, ' ');
+    hint += rows[row - 1];
+  }
   EXPECT_EQ(hint, "callstats: CALLPLOT.CFG not found in " +
                       std::filesystem::canonical(board()).string() +
                       "; start callstats in the board's folder, or name that folder with -C DIR "
