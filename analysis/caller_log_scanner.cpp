@@ -1,6 +1,8 @@
 #include "analysis/caller_log_scanner.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <iterator>
 
 #include "analysis/day_tally.h"
@@ -54,6 +56,50 @@ constexpr EntryValue kBaud{kBaudOffset, 4, loc::kEntryBaudPlace, loc::kEntryBaud
 int16_t entryValue(std::string_view field, int16_t position, const EntryValue& what) {
   const int16_t start = checkedAdd(position, what.offset, what.place);
   return roundedLeadingNumber(substringView(field, start, what.length, what.text), what.value);
+}
+
+// The `count` (at most 8) bytes at `bytes` as an integer whose lowest byte is the first one.
+uint64_t bytesFirstLowest(const char* bytes, std::size_t count) {
+  uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, bytes, count);
+  } else {
+    for (std::size_t i = count; i-- > 0;) word = (word << 8) | static_cast<unsigned char>(bytes[i]);
+  }
+  return word;
+}
+
+// The common entry, read at once: the field holds every place up to the speed's last one and
+// the nine value characters are digits. Then each value is its digits' number, as entryValue
+// gives it, and none of entryValue's errors can arise. Gives false for any other entry.
+bool readDigitEntry(std::string_view field, int16_t position, CallEntry& entry) {
+  constexpr int16_t kBaudLength = kBaud.length;
+  if (position < 1 || position > INT16_MAX - kBaudOffset) return false;
+  const auto first = static_cast<std::size_t>(position) - 1;  // the marker's first character
+  if (field.size() < first + kBaudOffset + kBaudLength) return false;
+  const char* const marker = field.data() + first;
+  // Hour, colon, minute as "HH:MM" in the low five bytes (the field goes on far behind them).
+  const uint64_t time = bytesFirstLowest(marker + kHourOffset, 8);
+  static_assert(kMinuteOffset == kHourOffset + 3 && kHourOffset + 8 < kBaudOffset);
+  // Bytes 0 and 1 the hour, 2 and 3 the minute (the colon left out), 4 to 7 the speed.
+  const uint64_t digits = (time & 0xFFFF) | ((time >> 8) & 0xFFFF0000) |
+                          (bytesFirstLowest(marker + kBaudOffset, kBaudLength) << 32);
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighNibbles = 0xF0 * kOnes;
+  // A byte is a digit when it and the byte 6 above it both lie in 0x30 to 0x3F. (A carry from a
+  // byte that fails comes only with a failure.)
+  const uint64_t notDigits = ((digits & kHighNibbles) ^ (0x30 * kOnes)) |
+                             (((digits + 6 * kOnes) & kHighNibbles) ^ (0x30 * kOnes));
+  const unsigned node = static_cast<unsigned char>(marker[kNodeOffset]) - unsigned{'0'};
+  if (notDigits != 0 || node > 9) return false;
+  const uint64_t values = digits - 0x30 * kOnes;
+  // Each even byte: ten times its digit and the next one's.
+  const uint64_t pairs = (values * 10 + (values >> 8)) & 0x00FF00FF00FF00FF;
+  entry.hour = static_cast<int16_t>(pairs & 0xFF);
+  entry.minute = static_cast<int16_t>((pairs >> 16) & 0xFF);
+  entry.node = static_cast<int16_t>(node);
+  entry.baud = static_cast<int16_t>(((pairs >> 32) & 0xFF) * 100 + (pairs >> 48));
+  return true;
 }
 
 // Records the entry whose marker starts `offset` bytes into `field`. Gives the offset where the
@@ -140,10 +186,12 @@ void recordCallEntry(std::string_view field, int16_t position, CallTally& tally,
   console.lineItems(kCallNumberItems, {tally.callsSeen});
 
   CallEntry entry;
-  entry.hour = entryValue(field, position, kHour);
-  entry.minute = entryValue(field, position, kMinute);
-  entry.node = entryValue(field, position, kNode);
-  entry.baud = entryValue(field, position, kBaud);
+  if (!readDigitEntry(field, position, entry)) {
+    entry.hour = entryValue(field, position, kHour);
+    entry.minute = entryValue(field, position, kMinute);
+    entry.node = entryValue(field, position, kNode);
+    entry.baud = entryValue(field, position, kBaud);
+  }
   if (tally.days != nullptr) {
     countDatedCall(tally, entryDate(field, position), entry);
   } else {
