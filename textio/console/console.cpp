@@ -37,17 +37,6 @@ constexpr std::array<bool, 256> kControlCodes = [] {
   return table;
 }();
 
-// The characters of printedNumberText(value): the sign character, the digits, one blank.
-int printedLength(int16_t value) {
-  const int magnitude = value < 0 ? -static_cast<int>(value) : value;
-  const int digits = magnitude < 10      ? 1
-                     : magnitude < 100   ? 2
-                     : magnitude < 1000  ? 3
-                     : magnitude < 10000 ? 4
-                                         : 5;
-  return digits + 2;
-}
-
 bool isControl(char c) { return kControlCodes[static_cast<unsigned char>(c)]; }
 
 constexpr bool controlTableMatches() {
@@ -58,6 +47,22 @@ constexpr bool controlTableMatches() {
   return true;
 }
 static_assert(controlTableMatches(), "isConsoleControl names the codes of the table");
+
+constexpr uint64_t kLanes = 0x0001000100010001;  // 1 in each 16-bit lane
+constexpr uint64_t kTops = 0x8000 * kLanes;
+
+// The magnitudes of the 16-bit lanes of `lanes` (at most 32768 each): a negative lane is turned
+// into its complement plus 1.
+uint64_t laneMagnitudes(uint64_t lanes) {
+  const uint64_t negative = (lanes & kTops) >> 15;
+  return (lanes ^ (negative * 0xFFFF)) + negative;
+}
+
+// 1 in each lane whose magnitude is at least the lane's power of ten in `powers`: adding
+// 32768 minus the power carries such a lane, and only such a lane, into its top bit.
+uint64_t lanesReaching(uint64_t magnitudes, uint64_t powers) {
+  return ((magnitudes + (kTops - powers)) & kTops) >> 15;
+}
 
 }  // namespace
 
@@ -281,27 +286,54 @@ void Console::testLineItems(std::size_t count) {
 }
 
 void Console::endLine() {
-  line_.length = lineLength(line_);
+  const int16_t length = lineLength(line_);
   // A line that stays on its row without a scroll covers every held line not longer than it.
-  const bool staysOnRow = formatPlain_ && heldRow_ < kScrollingRows && line_.length < width_;
+  const bool staysOnRow = formatPlain_ && heldRow_ < kScrollingRows && length < width_;
   if (line_.begun || !staysOnRow || !backend_.showsCellsOnly()) {
     writeHeld();
     lineOpen_ = false;
     lineEnd();
     return;
   }
-  while (heldCount_ != 0 && held_[heldCount_ - 1].length <= line_.length) --heldCount_;
+  // The lengths decrease, so the lines kept are the first ones: those longer than this one. A
+  // byte of heldLengths_ above `mark` reaches its top bit when 127 - mark is added (the bytes
+  // are at most 43: no carry), one that is not (0 included) does not.
+  constexpr uint64_t kBytes = 0x0101010101010101;
+  const auto mark = static_cast<uint64_t>(length - formatTextLength_ + 1);
+  const uint64_t kept = ((heldLengths_ + (127 - mark) * kBytes) >> 7) & kBytes;
+  heldLengths_ &= kept * 0xFF;
+  heldCount_ = static_cast<uint8_t>((kept * kBytes) >> 56);
   if (heldCount_ == kHeldLines) writeHeld();
+  heldLengths_ |= mark << (8 * heldCount_);
   held_[heldCount_++] = line_;
   lineOpen_ = false;
 }
 
 int16_t Console::lineLength(const HeldLine& line) const {
-  int length = formatTextLength_;
-  for (std::size_t slot = 0; slot < line.slots; ++slot) {
-    length += printedLength(line.values[slot]);
+  // printedNumberText's characters: the sign character, a digit and the blank, and one more
+  // digit for each of 10, 100, 1000 and 10000 that the magnitude reaches. The slots not given
+  // hold 0 (a line starts with all of them 0), so every slot can be tested and only the given
+  // ones take three.
+  static_assert(kLineSlots == 6);
+  uint64_t first = 0;  // slots 0 to 3, one to a lane
+  uint32_t last = 0;   // slots 4 and 5
+  std::memcpy(&first, line.values.data(), sizeof first);
+  std::memcpy(&last, line.values.data() + 4, sizeof last);
+  uint64_t firstMagnitudes = first;
+  uint64_t lastMagnitudes = last;
+  if (((first | last) & kTops) != 0) {  // a negative value: seldom
+    firstMagnitudes = laneMagnitudes(first);
+    lastMagnitudes = laneMagnitudes(last);
   }
-  return static_cast<int16_t>(length);
+  const uint64_t lastTwice = lastMagnitudes | (lastMagnitudes << 32);  // lanes 2 and 3 free
+  const uint64_t reached = lanesReaching(firstMagnitudes, 10 * kLanes) +
+                           lanesReaching(firstMagnitudes, 100 * kLanes) +
+                           lanesReaching(firstMagnitudes, 1000 * kLanes) +
+                           lanesReaching(firstMagnitudes, 10000 * kLanes) +
+                           lanesReaching(lastTwice, 10 * 0x10001 + (100 * 0x10001ull << 32)) +
+                           lanesReaching(lastTwice, 1000 * 0x10001 + (10000 * 0x10001ull << 32));
+  const auto longer = static_cast<int>((reached * kLanes) >> 48);  // the lanes' sum
+  return static_cast<int16_t>(formatTextLength_ + 3 * line.slots + longer);
 }
 
 void Console::writeLineItems(const HeldLine& line, std::size_t from, std::size_t to) {
@@ -327,6 +359,7 @@ void Console::writeHeld() {
   const std::array<HeldLine, kHeldLines> lines = held_;
   const std::size_t count = heldCount_;
   heldCount_ = 0;
+  heldLengths_ = 0;
   for (const HeldLine& line : std::span(lines.data(), count)) {
     cursor_ = {heldRow_, 1};
     writeLineItems(line, 0, line.items);

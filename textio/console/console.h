@@ -124,7 +124,9 @@ class Console {
   }
   /// The next `count` items of the line; `values` fill their number slots in order.
   void lineItems(std::size_t count, std::initializer_list<int16_t> values) {
-    for (int16_t value : values) line_.values[line_.slots++] = value;
+    std::size_t slot = line_.slots;
+    for (int16_t value : values) line_.values[slot++] = value;
+    line_.slots = static_cast<uint8_t>(slot);
     // No break asked for: the break tests between the items find nothing to do.
     if (breakRequestFlag_ != nullptr && *breakRequestFlag_ == 0 && !breakPending_) {
       line_.items = static_cast<uint8_t>(line_.items + count);
@@ -182,7 +184,6 @@ class Console {
     uint8_t items = 0;   // items whose break test has passed
     uint8_t shown = 0;   // items already in the cells (begun only)
     bool begun = false;  // the cursor was moved to the row and items from `shown` on follow it
-    int16_t length = 0;  // characters, once the line is complete
   };
   /// The items from `from` up to `to` of `line` into the cells, as showItems would with no
   /// break tests.
@@ -209,6 +210,10 @@ class Console {
   bool writingHeld_ = false;
   uint8_t heldCount_ = 0;
   std::array<HeldLine, kHeldLines> held_{};
+  // One byte for each held line, the first line's lowest: its characters beyond the format's
+  // texts, plus 1 (at most 7 for each number slot). 0 behind the last held line.
+  uint64_t heldLengths_ = 0;
+  static_assert(kHeldLines == sizeof(uint64_t) && 7 * kLineSlots + 1 < 128);
   HeldLine line_;
 };
 

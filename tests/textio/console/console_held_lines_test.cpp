@@ -168,6 +168,27 @@ TEST(HeldLinesTest, ManyDecreasingLines) {
   expectHeldAsWritten({.width = 80, .row = 2, .lines = lines, .lookAfter = {}});
 }
 
+// A line's length counts the digits of each number: at every power of ten, in every slot and
+// with either sign, one more digit makes a line that covers the one before it, one less a line
+// that leaves its last character visible.
+TEST(HeldLinesTest, NumbersOnBothSidesOfEveryPowerOfTenInEverySlot) {
+  for (const int power : {10, 100, 1000, 10000}) {
+    for (const int sign : {1, -1}) {
+      for (std::size_t slot = 0; slot < std::tuple_size_v<LineValues>; ++slot) {
+        LineValues below = same(0);
+        LineValues reaching = same(0);
+        below[slot] = static_cast<int16_t>(sign * (power - 1));
+        reaching[slot] = static_cast<int16_t>(sign * power);
+        SCOPED_TRACE("power " + std::to_string(power * sign) + ", slot " + std::to_string(slot));
+        expectHeldAsWritten({.width = 80, .row = 2, .lines = {reaching, below}, .lookAfter = {}});
+        expectHeldAsWritten({.width = 80, .row = 2, .lines = {below, reaching}, .lookAfter = {}});
+        expectHeldAsWritten(
+            {.width = 80, .row = 2, .lines = {reaching, below, same(0)}, .lookAfter = {}});
+      }
+    }
+  }
+}
+
 // Narrow screens where some lines reach or pass column W (a line end there, a wrap onto the next
 // row), random lines, render points and frames, and a break at every break test.
 TEST(HeldLinesTest, RandomLinesWidthsFramesAndBreaks) {
