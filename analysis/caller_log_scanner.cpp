@@ -72,7 +72,7 @@ uint64_t bytesFirstLowest(const char* bytes, std::size_t count) {
 // The common entry, read at once: the field holds every place up to the speed's last one and
 // the nine value characters are digits. Then each value is its digits' number, as entryValue
 // gives it, and none of entryValue's errors can arise. Gives false for any other entry.
-bool readDigitEntry(std::string_view field, int16_t position, CallEntry& entry) {
+inline bool readDigitEntry(std::string_view field, int16_t position, CallEntry& entry) {
   constexpr int16_t kBaudLength = kBaud.length;
   if (position < 1 || position > INT16_MAX - kBaudOffset) return false;
   const auto first = static_cast<std::size_t>(position) - 1;  // the marker's first character
@@ -100,6 +100,12 @@ bool readDigitEntry(std::string_view field, int16_t position, CallEntry& entry) 
   entry.node = static_cast<int16_t>(node);
   entry.baud = static_cast<int16_t>(((pairs >> 32) & 0xFF) * 100 + (pairs >> 48));
   return true;
+}
+
+// Counts the entry with its date. (A function of its own, taking the values as a copy: the
+// common way, without days, keeps them in registers.)
+void countDatedEntry(std::string_view field, int16_t position, CallTally& tally, CallEntry entry) {
+  countDatedCall(tally, entryDate(field, position), entry);
 }
 
 // Records the entry whose marker starts `offset` bytes into `field`. Gives the offset where the
@@ -193,7 +199,7 @@ void recordCallEntry(std::string_view field, int16_t position, CallTally& tally,
     entry.baud = entryValue(field, position, kBaud);
   }
   if (tally.days != nullptr) {
-    countDatedCall(tally, entryDate(field, position), entry);
+    countDatedEntry(field, position, tally, entry);
   } else {
     countCall(tally, entry);
   }
