@@ -48,6 +48,9 @@ constexpr bool controlTableMatches() {
 }
 static_assert(controlTableMatches(), "isConsoleControl names the codes of the table");
 
+// The break request flag of a back-end that has none, for lineItems.
+const volatile std::sig_atomic_t kAlwaysRaised = 1;
+
 constexpr uint64_t kLanes = 0x0001000100010001;  // 1 in each 16-bit lane
 constexpr uint64_t kTops = 0x8000 * kLanes;
 
@@ -74,6 +77,7 @@ Console::Console(ScreenBackend& backend, int16_t width, CursorPosition start)
   cursor_.column = std::clamp<int16_t>(start.column, 1, width_);
   backend_.attach(this);
   breakRequestFlag_ = backend_.breakRequestFlag();
+  itemsFlag_ = breakRequestFlag_ != nullptr ? breakRequestFlag_ : &kAlwaysRaised;
 }
 
 Console::~Console() { backend_.detach(this); }
@@ -261,12 +265,13 @@ void Console::beginOtherLine(int16_t row, std::span<const ShowItem> format) {
   heldRow_ = row;
   heldFormat_ = format;
   formatTextLength_ = 0;
-  formatPlain_ = true;
+  bool plain = true;
   for (const ShowItem& item : format) {
     if (item.isNumber()) continue;
     formatTextLength_ = static_cast<int16_t>(formatTextLength_ + item.textValue().size());
-    formatPlain_ = formatPlain_ && item.isPlain();
+    plain = plain && item.isPlain();
   }
+  formatHoldable_ = plain && row < kScrollingRows;
   line_ = HeldLine{};
   lineOpen_ = true;
 }
@@ -288,7 +293,7 @@ void Console::testLineItems(std::size_t count) {
 void Console::endLine() {
   const int16_t length = lineLength(line_);
   // A line that stays on its row without a scroll covers every held line not longer than it.
-  const bool staysOnRow = formatPlain_ && heldRow_ < kScrollingRows && length < width_;
+  const bool staysOnRow = formatHoldable_ && length < width_;
   if (line_.begun || !staysOnRow || !backend_.showsCellsOnly()) {
     writeHeld();
     lineOpen_ = false;

@@ -128,7 +128,7 @@ class Console {
     for (int16_t value : values) line_.values[slot++] = value;
     line_.slots = static_cast<uint8_t>(slot);
     // No break asked for: the break tests between the items find nothing to do.
-    if (breakRequestFlag_ != nullptr && *breakRequestFlag_ == 0 && !breakPending_) {
+    if (*itemsFlag_ == 0 && !breakPending_) {
       line_.items = static_cast<uint8_t>(line_.items + count);
       return;
     }
@@ -204,8 +204,12 @@ class Console {
   std::span<const ShowItem> heldFormat_;
   int16_t heldRow_ = 0;
   int16_t formatTextLength_ = 0;  // the characters of the format's texts
-  bool formatPlain_ = false;      // no text of the format holds a control code
+  // No text of the format holds a control code and the row is above the scrolling rows.
+  bool formatHoldable_ = false;
   const volatile std::sig_atomic_t* breakRequestFlag_ = nullptr;  // the back-end's
+  // What lineItems looks at: the back-end's request flag, or for a back-end without one a flag
+  // that is always raised (every item is tested).
+  const volatile std::sig_atomic_t* itemsFlag_ = nullptr;
   bool lineOpen_ = false;
   bool writingHeld_ = false;
   uint8_t heldCount_ = 0;
