@@ -191,20 +191,25 @@ void recordCallEntry(std::string_view field, int16_t position, CallTally& tally,
   checkedIncrement(tally.callsSeen, loc::kCallsSeen);
   console.lineItems(kCallNumberItems, {tally.callsSeen});
 
+  // The rest, written out for each way of reading, so that each keeps its values as it has them.
+  const auto countAndShow = [&](const CallEntry& entry) {
+    if (tally.days != nullptr) {
+      countDatedEntry(field, position, tally, entry);
+    } else {
+      countCall(tally, entry);
+    }
+    console.lineItems(kValueItems, {entry.hour, entry.minute, entry.baud, entry.node});
+  };
   CallEntry entry;
-  if (!readDigitEntry(field, position, entry)) {
+  if (readDigitEntry(field, position, entry)) {
+    countAndShow(entry);
+  } else {
     entry.hour = entryValue(field, position, kHour);
     entry.minute = entryValue(field, position, kMinute);
     entry.node = entryValue(field, position, kNode);
     entry.baud = entryValue(field, position, kBaud);
+    countAndShow(entry);
   }
-  if (tally.days != nullptr) {
-    countDatedEntry(field, position, tally, entry);
-  } else {
-    countCall(tally, entry);
-  }
-
-  console.lineItems(kValueItems, {entry.hour, entry.minute, entry.baud, entry.node});
   console.endLine();
 }
 
