@@ -72,7 +72,7 @@ uint64_t bytesFirstLowest(const char* bytes, std::size_t count) {
 // The common entry, read at once: the field holds every place up to the speed's last one and
 // the nine value characters are digits. Then each value is its digits' number, as entryValue
 // gives it, and none of entryValue's errors can arise. Gives false for any other entry.
-inline bool readDigitEntry(std::string_view field, int16_t position, CallEntry& entry) {
+bool readDigitEntry(std::string_view field, int16_t position, CallEntry& entry) {
   constexpr int16_t kBaudLength = kBaud.length;
   if (position < 1 || position > INT16_MAX - kBaudOffset) return false;
   const auto first = static_cast<std::size_t>(position) - 1;  // the marker's first character
@@ -85,14 +85,13 @@ inline bool readDigitEntry(std::string_view field, int16_t position, CallEntry& 
   const uint64_t digits = (time & 0xFFFF) | ((time >> 8) & 0xFFFF0000) |
                           (bytesFirstLowest(marker + kBaudOffset, kBaudLength) << 32);
   constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kHighNibbles = 0xF0 * kOnes;
-  // A byte is a digit when it and the byte 6 above it both lie in 0x30 to 0x3F. (A carry from a
-  // byte that fails comes only with a failure.)
-  const uint64_t notDigits = ((digits & kHighNibbles) ^ (0x30 * kOnes)) |
-                             (((digits + 6 * kOnes) & kHighNibbles) ^ (0x30 * kOnes));
+  // Each byte less '0': 0 to 9 for a digit. Any other byte gives a top bit there, either at once
+  // or with 0x76 added. The lowest such byte is found so; a borrow or carry into the bytes
+  // above it comes only from it.
+  const uint64_t values = digits - 0x30 * kOnes;
+  const uint64_t notDigits = (values | (values + 0x76 * kOnes)) & (0x80 * kOnes);
   const unsigned node = static_cast<unsigned char>(marker[kNodeOffset]) - unsigned{'0'};
   if (notDigits != 0 || node > 9) return false;
-  const uint64_t values = digits - 0x30 * kOnes;
   // Each even byte: ten times its digit and the next one's.
   const uint64_t pairs = (values * 10 + (values >> 8)) & 0x00FF00FF00FF00FF;
   entry.hour = static_cast<int16_t>(pairs & 0xFF);
