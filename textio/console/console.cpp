@@ -48,7 +48,7 @@ constexpr bool controlTableMatches() {
 }
 static_assert(controlTableMatches(), "isConsoleControl names the codes of the table");
 
-// The break request flag of a back-end that has none, for lineItems.
+// What lineItems looks at while a break is pending or when the back-end has no flag.
 const volatile std::sig_atomic_t kAlwaysRaised = 1;
 
 constexpr uint64_t kLanes = 0x0001000100010001;  // 1 in each 16-bit lane
@@ -77,7 +77,7 @@ Console::Console(ScreenBackend& backend, int16_t width, CursorPosition start)
   cursor_.column = std::clamp<int16_t>(start.column, 1, width_);
   backend_.attach(this);
   breakRequestFlag_ = backend_.breakRequestFlag();
-  itemsFlag_ = breakRequestFlag_ != nullptr ? breakRequestFlag_ : &kAlwaysRaised;
+  notePending(false);
 }
 
 Console::~Console() { backend_.detach(this); }
@@ -128,10 +128,15 @@ void Console::showLineEnd() {
   lineEnd();
 }
 
+void Console::notePending(bool pending) {
+  breakPending_ = pending;
+  itemsFlag_ = pending || breakRequestFlag_ == nullptr ? &kAlwaysRaised : breakRequestFlag_;
+}
+
 void Console::breakTest() {
-  if (backend_.takeBreakRequest()) breakPending_ = true;
+  if (backend_.takeBreakRequest()) notePending(true);
   if (!breakPending_) return;
-  breakPending_ = false;
+  notePending(false);
   backend_.dropWaitingKeys();
   throw ProgramBreak{};
 }
@@ -222,7 +227,7 @@ void Console::showItems(std::span<const ShowItem> items) {
   showHeld();
   CellRun run{cursor_.row, cursor_.column};
   for (const ShowItem& item : items) {
-    if (backend_.takeBreakRequest()) breakPending_ = true;
+    if (backend_.takeBreakRequest()) notePending(true);
     if (breakPending_) {
       passToBackend(run);  // what the items before this one wrote
       breakTest();
@@ -281,7 +286,7 @@ void Console::testLineItems(std::size_t count) {
   const volatile std::sig_atomic_t* const flag = breakRequestFlag_;
   for (std::size_t i = 0; i < count; ++i) {
     // A frame taken inside the break test writes the items before this one.
-    if ((flag == nullptr || *flag != 0) && backend_.takeBreakRequest()) breakPending_ = true;
+    if ((flag == nullptr || *flag != 0) && backend_.takeBreakRequest()) notePending(true);
     if (breakPending_) {
       showHeld();
       breakTest();

@@ -128,7 +128,7 @@ class Console {
     for (int16_t value : values) line_.values[slot++] = value;
     line_.slots = static_cast<uint8_t>(slot);
     // No break asked for: the break tests between the items find nothing to do.
-    if (*itemsFlag_ == 0 && !breakPending_) {
+    if (*itemsFlag_ == 0) {
       line_.items = static_cast<uint8_t>(line_.items + count);
       return;
     }
@@ -144,7 +144,7 @@ class Console {
 
   static constexpr std::size_t kLineSlots = 6;
 
-  void setBreakPending() { breakPending_ = true; }
+  void setBreakPending() { notePending(true); }
   /// The break test alone: ends the run (throws ProgramBreak) when a break is pending. For a
   /// read that the break key interrupted, so that it ends the run at once.
   void endOnBreak() {
@@ -162,6 +162,8 @@ class Console {
 
  private:
   void breakTest();
+  /// Sets breakPending_, and itemsFlag_ with it.
+  void notePending(bool pending);
   void beginOtherLine(int16_t row, std::span<const ShowItem> format);
   void testLineItems(std::size_t count);
   void fitText(std::size_t length);
@@ -207,8 +209,8 @@ class Console {
   // No text of the format holds a control code and the row is above the scrolling rows.
   bool formatHoldable_ = false;
   const volatile std::sig_atomic_t* breakRequestFlag_ = nullptr;  // the back-end's
-  // What lineItems looks at: the back-end's request flag, or for a back-end without one a flag
-  // that is always raised (every item is tested).
+  // What lineItems looks at: the back-end's request flag, or a flag that is always raised while
+  // a break is pending and for a back-end without a flag (every item is then tested).
   const volatile std::sig_atomic_t* itemsFlag_ = nullptr;
   bool lineOpen_ = false;
   bool writingHeld_ = false;

@@ -246,5 +246,32 @@ TEST(HeldLinesTest, BreakTestsAskOnlyWhileTheRequestFlagIsSet) {
   EXPECT_EQ(testing::trimmedRow(console, 2), "Line # 1");  // the items before the break
 }
 
+// A break made pending by the program ends a held line at its first item while the back-end's
+// flag is down; once the break test has taken it, the items pass untested again.
+TEST(HeldLinesTest, PendingBreakEndsALineWhileTheRequestFlagIsDown) {
+  class FlaggedScreen : public ScreenBackend {
+   public:
+    bool takeBreakRequest() override {
+      ++asked;
+      return false;
+    }
+    const volatile std::sig_atomic_t* breakRequestFlag() const override { return &flag; }
+    volatile std::sig_atomic_t flag = 0;
+    int asked = 0;
+  } screen;
+  Console console(screen, 80, {1, 1});
+  console.setBreakPending();
+  console.beginLine(2, kFormat, loc::kProgressCursor);
+  EXPECT_THROW(console.lineItems(kFirstItems, {1}), ProgramBreak);
+  EXPECT_FALSE(console.breakPending());
+  const int askedAtTheBreak = screen.asked;
+  console.beginLine(2, kFormat, loc::kProgressCursor);
+  console.lineItems(kFirstItems, {1});
+  console.lineItems(std::size(kFormat) - kFirstItems, {2, 3, 4, 5});
+  console.endLine();
+  EXPECT_EQ(screen.asked, askedAtTheBreak);
+  EXPECT_EQ(testing::trimmedRow(console, 2), "Line # 1  at : 2 : 3  on  4  end 5");
+}
+
 }  // namespace
 }  // namespace callstats
