@@ -69,10 +69,31 @@ uint64_t bytesFirstLowest(const char* bytes, std::size_t count) {
   return word;
 }
 
-// The common entry, read at once: the field holds every place up to the speed's last one and
-// the nine value characters are digits. Then each value is its digits' number, as entryValue
-// gives it, and none of entryValue's errors can arise. Gives false for any other entry.
-bool readDigitEntry(std::string_view field, int16_t position, CallEntry& entry) {
+// The value of a speed text whose first `count` characters (0 to 3) are digits, with `digits`
+// their values from the lowest byte on: the number they make (0 for none) when the character
+// behind them ends the number for the number rules too. False when the rules read on or read it
+// otherwise: a full stop or an exponent letter behind the digits, and in the first place a
+// blank, a tab or a line feed (skipped), a sign or an ampersand.
+bool shortSpeed(const char* text, uint64_t digits, std::size_t count, int16_t& speed) {
+  const char next = asciiUpper(text[count]);
+  if (next == '.' || next == 'E' || next == 'D') return false;
+  if (count == 0 &&
+      (next == ' ' || next == '\t' || next == '\n' || next == '+' || next == '-' || next == '&')) {
+    return false;
+  }
+  int value = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    value = value * 10 + static_cast<int>((digits >> (8 * i)) & 0xFF);
+  speed = static_cast<int16_t>(value);
+  return true;
+}
+
+// The common entry, read at once: the field holds every place up to the speed's last one, the
+// hour, minute and node characters are digits and so are the speed's, or its first ones up to
+// a character that ends the number (shortSpeed). Then each value is its digits' number, as
+// entryValue gives it, and none of entryValue's errors can arise. Gives false for any other
+// entry.
+bool readCommonEntry(std::string_view field, int16_t position, CallEntry& entry) {
   constexpr int16_t kBaudLength = kBaud.length;
   if (position < 1 || position > INT16_MAX - kBaudOffset) return false;
   const auto first = static_cast<std::size_t>(position) - 1;  // the marker's first character
@@ -91,12 +112,17 @@ bool readDigitEntry(std::string_view field, int16_t position, CallEntry& entry) 
   const uint64_t values = digits - 0x30 * kOnes;
   const uint64_t notDigits = (values | (values + 0x76 * kOnes)) & (0x80 * kOnes);
   const unsigned node = static_cast<unsigned char>(marker[kNodeOffset]) - unsigned{'0'};
-  if (notDigits != 0 || node > 9) return false;
+  if ((notDigits & 0xFFFFFFFF) != 0 || node > 9) return false;
   // Each even byte: ten times its digit and the next one's.
   const uint64_t pairs = (values * 10 + (values >> 8)) & 0x00FF00FF00FF00FF;
   entry.hour = static_cast<int16_t>(pairs & 0xFF);
   entry.minute = static_cast<int16_t>((pairs >> 16) & 0xFF);
   entry.node = static_cast<int16_t>(node);
+  const uint64_t speedNotDigits = notDigits >> 32;
+  if (speedNotDigits != 0) {
+    const auto count = static_cast<std::size_t>(std::countr_zero(speedNotDigits) / 8);
+    return shortSpeed(marker + kBaudOffset, values >> 32, count, entry.baud);
+  }
   entry.baud = static_cast<int16_t>(((pairs >> 32) & 0xFF) * 100 + (pairs >> 48));
   return true;
 }
@@ -200,7 +226,7 @@ void recordCallEntry(std::string_view field, int16_t position, CallTally& tally,
     console.lineItems(kValueItems, {entry.hour, entry.minute, entry.baud, entry.node});
   };
   CallEntry entry;
-  if (readDigitEntry(field, position, entry)) {
+  if (readCommonEntry(field, position, entry)) {
     countAndShow(entry);
   } else {
     entry.hour = entryValue(field, position, kHour);

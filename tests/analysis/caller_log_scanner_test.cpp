@@ -459,7 +459,8 @@ TEST(RecordCallEntryTest, SameAsPieceByPieceForEveryBreakPosition) {
 }
 
 // Entries whose nine value characters are all digits in a field that reaches the speed's last
-// place are read at once; every other entry value by value. Each character in and around the
+// place are read at once, and so are those whose speed has fewer digits up to a character that
+// ends the number; every other entry value by value. Each character in and around the
 // values of a digit entry is changed in turn (to a digit at the edges, a blank, a sign, a point,
 // a letter, a control or a high byte), and the field is cut at every place from the speed's
 // first character on: both ways of reading must give what the rules give.
@@ -475,9 +476,14 @@ TEST(RecordCallEntryTest, DigitEntriesAndTheirNearMissesGiveWhatTheRulesGive) {
       entryLine("24:30", "9", "9600", ""),
       entryLine("12:34", "5", "4800", std::string(200, 'x')),
   };
+  // Speeds of fewer digits, and texts the number rules read on or read otherwise.
+  for (const char* speed : {"300 ", "Loca", "30 0", "3.00", "30e1", "3d00", "9E9 ", " 300", "\t300",
+                            "-300", "+300", "&H1F", "&O17", ".300", "e300", "0:30", "1,00"}) {
+    fields.push_back(entryLine("08:00", "1", speed));
+  }
   for (const std::size_t place : places) {
-    for (const char c :
-         {'0', '9', '/', ':', ' ', '-', '+', '.', 'E', 'D', '&', '\t', '\0', '\xff'}) {
+    for (const char c : {'0', '9', '/', ':', ' ', '-', '+', '.', 'E', 'D', 'e', 'd', 'L', '&', '\t',
+                         '\n', '\r', '\0', '\xff'}) {
       std::string field = base;
       field[marker + place] = c;
       fields.push_back(field);
