@@ -298,8 +298,9 @@ void Console::testLineItems(std::size_t count) {
 void Console::endLine() {
   const int16_t length = lineLength(line_);
   // A line that stays on its row without a scroll covers every held line not longer than it.
+  // While lines are held, the back-end's answer that let them be held stands.
   const bool staysOnRow = formatHoldable_ && length < width_;
-  if (line_.begun || !staysOnRow || !backend_.showsCellsOnly()) {
+  if (line_.begun || !staysOnRow || (heldCount_ == 0 && !backend_.showsCellsOnly())) {
     writeHeld();
     lineOpen_ = false;
     lineEnd();

@@ -224,6 +224,39 @@ TEST(HeldLinesTest, LineWithAControlCodeIsWrittenAtItsEnd) {
   EXPECT_EQ(screen.rows[1].substr(0, 13), "a       b 5  ");
 }
 
+// A back-end that shows more than the cells gets every line at its end; one that turns to
+// showing cells only is asked again while nothing is held, and its lines are held from then on.
+TEST(HeldLinesTest, LinesAreHeldOnlyForABackEndThatShowsCellsOnly) {
+  class SwitchingScreen : public ScreenBackend {
+   public:
+    void cellsWritten(int16_t, int16_t, std::string_view) override { ++writes; }
+    bool showsCellsOnly() const override {
+      ++asked;
+      return cellsOnly;
+    }
+    bool cellsOnly = false;
+    mutable int asked = 0;
+    int writes = 0;
+  } screen;
+  Console console(screen, 80, {1, 1});
+  auto line = [&](int16_t value) {
+    console.beginLine(2, kFormat, loc::kProgressCursor);
+    console.lineItems(kFirstItems, {value});
+    console.lineItems(std::size(kFormat) - kFirstItems, {1, 2, 3, 4});
+    console.endLine();
+  };
+  line(9);
+  EXPECT_GT(screen.writes, 0);
+  screen.cellsOnly = true;
+  screen.writes = 0;
+  line(8);
+  line(7);
+  EXPECT_EQ(screen.writes, 0);
+  EXPECT_EQ(screen.asked, 2);  // at the first line and at the first line held, not behind it
+  EXPECT_EQ(testing::trimmedRow(console, 2), "Line # 7  at : 1 : 2  on  3  end 4");
+  EXPECT_GT(screen.writes, 0);
+}
+
 // A back-end with a request flag is asked for a break only while its flag is set.
 TEST(HeldLinesTest, BreakTestsAskOnlyWhileTheRequestFlagIsSet) {
   class FlaggedScreen : public ScreenBackend {
