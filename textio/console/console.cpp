@@ -312,11 +312,15 @@ void Console::endLine() {
   constexpr uint64_t kBytes = 0x0101010101010101;
   const auto mark = static_cast<uint64_t>(length - formatTextLength_ + 1);
   const uint64_t kept = ((heldLengths_ + (127 - mark) * kBytes) >> 7) & kBytes;
+  auto count = static_cast<std::size_t>((kept * kBytes) >> 56);
   heldLengths_ &= kept * 0xFF;
-  heldCount_ = static_cast<uint8_t>((kept * kBytes) >> 56);
-  if (heldCount_ == kHeldLines) writeHeld();
-  heldLengths_ |= mark << (8 * heldCount_);
-  held_[heldCount_++] = line_;
+  if (count == kHeldLines) {
+    writeHeld();  // leaves none held
+    count = 0;
+  }
+  heldLengths_ |= mark << (8 * count);
+  held_[count] = line_;
+  heldCount_ = static_cast<uint8_t>(count + 1);
   lineOpen_ = false;
 }
 
