@@ -296,7 +296,8 @@ void Console::testLineItems(std::size_t count) {
 }
 
 void Console::endLine() {
-  const int16_t length = lineLength(line_);
+  const int numbers = numberCharacters(line_);
+  const auto length = static_cast<int16_t>(formatTextLength_ + numbers);
   // A line that stays on its row without a scroll covers every held line not longer than it.
   // While lines are held, the back-end's answer that let them be held stands.
   const bool staysOnRow = formatHoldable_ && length < width_;
@@ -310,45 +311,45 @@ void Console::endLine() {
   // byte of heldLengths_ above `mark` reaches its top bit when 127 - mark is added (the bytes
   // are at most 43: no carry), one that is not (0 included) does not.
   constexpr uint64_t kBytes = 0x0101010101010101;
-  const auto mark = static_cast<uint64_t>(length - formatTextLength_ + 1);
+  const auto mark = static_cast<uint64_t>(numbers + 1);
   const uint64_t kept = ((heldLengths_ + (127 - mark) * kBytes) >> 7) & kBytes;
   auto count = static_cast<std::size_t>((kept * kBytes) >> 56);
-  heldLengths_ &= kept * 0xFF;
+  uint64_t lengths = heldLengths_ & (kept * 0xFF);
   if (count == kHeldLines) {
     writeHeld();  // leaves none held
     count = 0;
+    lengths = 0;
   }
-  heldLengths_ |= mark << (8 * count);
+  heldLengths_ = lengths | (mark << (8 * count));
   held_[count] = line_;
   heldCount_ = static_cast<uint8_t>(count + 1);
   lineOpen_ = false;
 }
 
-int16_t Console::lineLength(const HeldLine& line) const {
+int Console::numberCharacters(const HeldLine& line) const {
   // printedNumberText's characters: the sign character, a digit and the blank, and one more
   // digit for each of 10, 100, 1000 and 10000 that the magnitude reaches. The slots not given
   // hold 0 (a line starts with all of them 0), so every slot can be tested and only the given
   // ones take three.
   static_assert(kLineSlots == 6);
   uint64_t first = 0;  // slots 0 to 3, one to a lane
-  uint32_t last = 0;   // slots 4 and 5
   std::memcpy(&first, line.values.data(), sizeof first);
-  std::memcpy(&last, line.values.data() + 4, sizeof last);
-  uint64_t firstMagnitudes = first;
-  uint64_t lastMagnitudes = last;
-  if (((first | last) & kTops) != 0) {  // a negative value: seldom
-    firstMagnitudes = laneMagnitudes(first);
-    lastMagnitudes = laneMagnitudes(last);
+  const uint64_t magnitudes = (first & kTops) != 0 ? laneMagnitudes(first) : first;
+  uint64_t reached =
+      lanesReaching(magnitudes, 10 * kLanes) + lanesReaching(magnitudes, 100 * kLanes) +
+      lanesReaching(magnitudes, 1000 * kLanes) + lanesReaching(magnitudes, 10000 * kLanes);
+  // Slots 4 and 5 add digits only when one of them reaches 10 or is negative (never in a line of
+  // five numbers whose last is a digit, as the progress line).
+  if (static_cast<uint16_t>(line.values[4]) > 9 || line.values[5] != 0) {
+    uint32_t last = 0;
+    std::memcpy(&last, line.values.data() + 4, sizeof last);
+    const uint64_t lastMagnitudes = laneMagnitudes(last);
+    const uint64_t lastTwice = lastMagnitudes | (lastMagnitudes << 32);  // lanes 2 and 3 free
+    reached += lanesReaching(lastTwice, 10 * 0x10001 + (100 * 0x10001ull << 32)) +
+               lanesReaching(lastTwice, 1000 * 0x10001 + (10000 * 0x10001ull << 32));
   }
-  const uint64_t lastTwice = lastMagnitudes | (lastMagnitudes << 32);  // lanes 2 and 3 free
-  const uint64_t reached = lanesReaching(firstMagnitudes, 10 * kLanes) +
-                           lanesReaching(firstMagnitudes, 100 * kLanes) +
-                           lanesReaching(firstMagnitudes, 1000 * kLanes) +
-                           lanesReaching(firstMagnitudes, 10000 * kLanes) +
-                           lanesReaching(lastTwice, 10 * 0x10001 + (100 * 0x10001ull << 32)) +
-                           lanesReaching(lastTwice, 1000 * 0x10001 + (10000 * 0x10001ull << 32));
   const auto longer = static_cast<int>((reached * kLanes) >> 48);  // the lanes' sum
-  return static_cast<int16_t>(formatTextLength_ + 3 * line.slots + longer);
+  return 3 * line.slots + longer;
 }
 
 void Console::writeLineItems(const HeldLine& line, std::size_t from, std::size_t to) {

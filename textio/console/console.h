@@ -191,7 +191,8 @@ class Console {
   /// break tests.
   void writeLineItems(const HeldLine& line, std::size_t from, std::size_t to);
   void writeHeld();
-  int16_t lineLength(const HeldLine& line) const;
+  /// The characters of the numbers of `line`, each with its sign character and blank.
+  int numberCharacters(const HeldLine& line) const;
   char* rowCells(int16_t row) { return reinterpret_cast<char*>(&cells_[(row - 1) * width_]); }
 
   ScreenBackend& backend_;

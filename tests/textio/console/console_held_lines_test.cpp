@@ -189,6 +189,44 @@ TEST(HeldLinesTest, NumbersOnBothSidesOfEveryPowerOfTenInEverySlot) {
   }
 }
 
+// The same for the last two slots of a line of six numbers: a shorter line over a longer one
+// leaves the longer one's last character, as the lines written one after the other do.
+TEST(HeldLinesTest, SixNumbersOnBothSidesOfEveryPowerOfTen) {
+  static constexpr ShowItem kSix[] = {ShowItem::text("#"), ShowItem::slot(), ShowItem::slot(),
+                                      ShowItem::slot(),    ShowItem::slot(), ShowItem::slot(),
+                                      ShowItem::slot()};
+  for (const int power : {10, 100, 1000, 10000}) {
+    for (const int sign : {1, -1}) {
+      for (const std::size_t slot : {4, 5}) {
+        std::vector<std::array<int16_t, 6>> lines(2);
+        lines[0][slot] = static_cast<int16_t>(sign * power);
+        lines[1][slot] = static_cast<int16_t>(sign * (power - 1));
+        ShownScreen heldScreen(80, 0, 0);
+        ShownScreen writtenScreen(80, 0, 0);
+        Console held(heldScreen, 80, {1, 1});
+        Console written(writtenScreen, 80, {1, 1});
+        for (Console* console : {&held, &written}) {  // text where a tail can show through
+          console->moveCursor(2, 1, loc::kProgressCursor);
+          console->writeCharacters(std::string(79, 'x'));
+        }
+        for (const auto& v : lines) {
+          held.beginLine(2, kSix, loc::kProgressCursor);
+          held.lineItems(std::size(kSix), {v[0], v[1], v[2], v[3], v[4], v[5]});
+          held.endLine();
+          written.moveCursor(2, 1, loc::kProgressCursor);
+          std::vector<ShowItem> items = {ShowItem::text("#")};
+          for (const int16_t value : v) items.push_back(ShowItem::number(value));
+          written.showItems(items);
+          written.showLineEnd();
+        }
+        SCOPED_TRACE("power " + std::to_string(power * sign) + ", slot " + std::to_string(slot));
+        EXPECT_EQ(held.rowText(2), written.rowText(2));
+        EXPECT_EQ(heldScreen.rows, writtenScreen.rows);
+      }
+    }
+  }
+}
+
 // Narrow screens where some lines reach or pass column W (a line end there, a wrap onto the next
 // row), random lines, render points and frames, and a break at every break test.
 TEST(HeldLinesTest, RandomLinesWidthsFramesAndBreaks) {
