@@ -1,10 +1,12 @@
 // The counts a run gathers from the caller log: per half-hour slot, per node, per speed class.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
 #include "textio/core/int16_table.h"
+#include "textio/core/locations.h"
 
 namespace callstats {
 
@@ -58,10 +60,64 @@ std::optional<BaudClass> baudClassOf(int16_t baud);
 /// The count in `table` at `index`, 0 when the table has no such entry.
 int16_t countOrZero(const Int16Table& table, int32_t index);
 
+namespace detail {
+
+// The speed of each class, in class order.
+inline constexpr std::array<int16_t, kBaudClassCount> kClassSpeeds = {0,    300,  1200,
+                                                                      2400, 4800, 9600};
+
+// Bits 8 to 13 of a speed tell the six speeds apart: a speed can only have the class whose key
+// is its own.
+constexpr std::size_t speedKey(int16_t baud) { return (static_cast<uint16_t>(baud) >> 8) & 63; }
+
+// The class of each key, kBaudClassCount for a key of no speed.
+inline constexpr std::array<int8_t, 64> kClassOfKey = [] {
+  std::array<int8_t, 64> table{};
+  table.fill(kBaudClassCount);
+  for (int8_t c = 0; c < kBaudClassCount; ++c) table[speedKey(kClassSpeeds[c])] = c;
+  return table;
+}();
+
+constexpr bool keysTellTheSpeedsApart() {
+  for (int8_t c = 0; c < kBaudClassCount; ++c) {
+    if (kClassOfKey[speedKey(kClassSpeeds[c])] != c) return false;
+  }
+  return true;
+}
+static_assert(keysTellTheSpeedsApart());
+
+// The index of baud's class, kBaudClassCount for none.
+inline int classIndexOf(int16_t baud) {
+  const int c = kClassOfKey[speedKey(baud)];
+  return c != kBaudClassCount && kClassSpeeds[c] == baud ? c : kBaudClassCount;
+}
+
+}  // namespace detail
+
 /// Adds one entry to its half-hour slot, its node and its speed class, in this order. A slot or
 /// node without a table entry is not counted; the rest of the entry still is. Error 6 when a
 /// counter already holds 32767. With `leaveOutLocal`, a local entry is counted only in
-/// `localLeftOut`.
-void countCall(CallTally& tally, const CallEntry& entry);
+/// `localLeftOut`. (In the header: the scan counts every entry.)
+inline void countCall(CallTally& tally, const CallEntry& entry) {
+  const int baudClass = detail::classIndexOf(entry.baud);
+  if (tally.leaveOutLocal && baudClass == static_cast<int>(BaudClass::Local)) {
+    // At most callsSeen, which the scan has raised for this entry: it cannot overflow.
+    ++tally.localLeftOut;
+    return;
+  }
+
+  int16_t slot = checkedMul(2, entry.hour, loc::kSlotIndex);
+  // 1 for the second half (the sign bit of 29 - minute), 0 for the first, without a branch: the
+  // half varies from entry to entry. Twice the hour is even, so the step to the second half
+  // (loc::kSlotSecondHalf) cannot pass 32767.
+  slot = static_cast<int16_t>(slot + (static_cast<uint32_t>(29 - int{entry.minute}) >> 31));
+  // Hours outside 0 to 24 (and 24:30 on) have no slot; such a count is dropped.
+  if (tally.slotCalls.hasIndex(slot)) tally.slotCalls.increment(slot, loc::kSlotCount);
+
+  // A node digit above the configured node count has no entry either.
+  if (tally.nodeCalls.hasIndex(entry.node)) tally.nodeCalls.increment(entry.node, loc::kNodeCount);
+
+  if (baudClass != kBaudClassCount) tally.baudCalls.increment(baudClass, loc::kBaudCount);
+}
 
 }  // namespace callstats

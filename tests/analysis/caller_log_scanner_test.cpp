@@ -458,5 +458,48 @@ TEST(RecordCallEntryTest, SameAsPieceByPieceForEveryBreakPosition) {
             (ErrorSeen{errc::kOverflow, loc::kCallsSeen}));
 }
 
+// Entries whose nine value characters are all digits in a field that reaches the speed's last
+// place are read at once, and so are those whose speed has fewer digits up to a character that
+// ends the number; every other entry value by value. Each character in and around the
+// values of a digit entry is changed in turn (to a digit at the edges, a blank, a sign, a point,
+// a letter, a control or a high byte), and the field is cut at every place from the speed's
+// first character on: both ways of reading must give what the rules give.
+TEST(RecordCallEntryTest, DigitEntriesAndTheirNearMissesGiveWhatTheRulesGive) {
+  const std::string base = entryLine("09:41", "2", "2400", "Zed ");
+  const std::size_t marker = base.find(kCallMarker);
+  // The value places, and the places around them, which neither way reads.
+  const std::size_t places[] = {9, 10, 11, 12, 13, 14, 15, 41, 42, 43, 46, 47, 48, 49, 50, 51};
+  std::vector<std::string> fields = {
+      entryLine("00:00", "0", "0000"),
+      entryLine("99:99", "9", "9999"),
+      entryLine("23:59", "1", "0300"),
+      entryLine("24:30", "9", "9600", ""),
+      entryLine("12:34", "5", "4800", std::string(200, 'x')),
+  };
+  // Speeds of fewer digits, and texts the number rules read on or read otherwise.
+  for (const char* speed : {"300 ", "Loca", "30 0", "3.00", "30e1", "3d00", "9E9 ", " 300", "\t300",
+                            "-300", "+300", "&H1F", "&O17", ".300", "e300", "0:30", "1,00"}) {
+    fields.push_back(entryLine("08:00", "1", speed));
+  }
+  for (const std::size_t place : places) {
+    for (const char c : {'0', '9', '/', ':', ' ', '-', '+', '.', 'E', 'D', 'e', 'd', 'L', '&', '\t',
+                         '\n', '\r', '\0', '\xff'}) {
+      std::string field = base;
+      field[marker + place] = c;
+      fields.push_back(field);
+    }
+  }
+  for (const std::string& field : fields) {
+    SCOPED_TRACE("field [" + field + "]");
+    EXPECT_EQ(recordOnce(field, 0, false), recordOnce(field, 0, true));
+  }
+  // Cut as views of the whole line: the speed's digits still follow in memory behind the end.
+  for (std::size_t end = marker + 47; end <= base.size(); ++end) {
+    const std::string_view field = std::string_view(base).substr(0, end);
+    SCOPED_TRACE("field [" + std::string(field) + "]");
+    EXPECT_EQ(recordOnce(field, 0, false), recordOnce(field, 0, true));
+  }
+}
+
 }  // namespace
 }  // namespace callstats

@@ -37,17 +37,6 @@ constexpr std::array<bool, 256> kControlCodes = [] {
   return table;
 }();
 
-// The characters of printedNumberText(value): the sign character, the digits, one blank.
-int printedLength(int16_t value) {
-  const int magnitude = value < 0 ? -static_cast<int>(value) : value;
-  const int digits = magnitude < 10      ? 1
-                     : magnitude < 100   ? 2
-                     : magnitude < 1000  ? 3
-                     : magnitude < 10000 ? 4
-                                         : 5;
-  return digits + 2;
-}
-
 bool isControl(char c) { return kControlCodes[static_cast<unsigned char>(c)]; }
 
 constexpr bool controlTableMatches() {
@@ -59,6 +48,25 @@ constexpr bool controlTableMatches() {
 }
 static_assert(controlTableMatches(), "isConsoleControl names the codes of the table");
 
+// What lineItems looks at while a break is pending or when the back-end has no flag.
+const volatile std::sig_atomic_t kAlwaysRaised = 1;
+
+constexpr uint64_t kLanes = 0x0001000100010001;  // 1 in each 16-bit lane
+constexpr uint64_t kTops = 0x8000 * kLanes;
+
+// The magnitudes of the 16-bit lanes of `lanes` (at most 32768 each): a negative lane is turned
+// into its complement plus 1.
+uint64_t laneMagnitudes(uint64_t lanes) {
+  const uint64_t negative = (lanes & kTops) >> 15;
+  return (lanes ^ (negative * 0xFFFF)) + negative;
+}
+
+// 1 in each lane whose magnitude is at least the lane's power of ten in `powers`: adding
+// 32768 minus the power carries such a lane, and only such a lane, into its top bit.
+uint64_t lanesReaching(uint64_t magnitudes, uint64_t powers) {
+  return ((magnitudes + (kTops - powers)) & kTops) >> 15;
+}
+
 }  // namespace
 
 Console::Console(ScreenBackend& backend, int16_t width, CursorPosition start)
@@ -69,6 +77,7 @@ Console::Console(ScreenBackend& backend, int16_t width, CursorPosition start)
   cursor_.column = std::clamp<int16_t>(start.column, 1, width_);
   backend_.attach(this);
   breakRequestFlag_ = backend_.breakRequestFlag();
+  notePending(false);
 }
 
 Console::~Console() { backend_.detach(this); }
@@ -119,10 +128,15 @@ void Console::showLineEnd() {
   lineEnd();
 }
 
+void Console::notePending(bool pending) {
+  breakPending_ = pending;
+  itemsFlag_ = pending || breakRequestFlag_ == nullptr ? &kAlwaysRaised : breakRequestFlag_;
+}
+
 void Console::breakTest() {
-  if (backend_.takeBreakRequest()) breakPending_ = true;
+  if (backend_.takeBreakRequest()) notePending(true);
   if (!breakPending_) return;
-  breakPending_ = false;
+  notePending(false);
   backend_.dropWaitingKeys();
   throw ProgramBreak{};
 }
@@ -213,7 +227,7 @@ void Console::showItems(std::span<const ShowItem> items) {
   showHeld();
   CellRun run{cursor_.row, cursor_.column};
   for (const ShowItem& item : items) {
-    if (backend_.takeBreakRequest()) breakPending_ = true;
+    if (backend_.takeBreakRequest()) notePending(true);
     if (breakPending_) {
       passToBackend(run);  // what the items before this one wrote
       breakTest();
@@ -256,12 +270,13 @@ void Console::beginOtherLine(int16_t row, std::span<const ShowItem> format) {
   heldRow_ = row;
   heldFormat_ = format;
   formatTextLength_ = 0;
-  formatPlain_ = true;
+  bool plain = true;
   for (const ShowItem& item : format) {
     if (item.isNumber()) continue;
     formatTextLength_ = static_cast<int16_t>(formatTextLength_ + item.textValue().size());
-    formatPlain_ = formatPlain_ && item.isPlain();
+    plain = plain && item.isPlain();
   }
+  formatHoldable_ = plain && row < kScrollingRows;
   line_ = HeldLine{};
   lineOpen_ = true;
 }
@@ -271,7 +286,7 @@ void Console::testLineItems(std::size_t count) {
   const volatile std::sig_atomic_t* const flag = breakRequestFlag_;
   for (std::size_t i = 0; i < count; ++i) {
     // A frame taken inside the break test writes the items before this one.
-    if ((flag == nullptr || *flag != 0) && backend_.takeBreakRequest()) breakPending_ = true;
+    if ((flag == nullptr || *flag != 0) && backend_.takeBreakRequest()) notePending(true);
     if (breakPending_) {
       showHeld();
       breakTest();
@@ -281,27 +296,60 @@ void Console::testLineItems(std::size_t count) {
 }
 
 void Console::endLine() {
-  line_.length = lineLength(line_);
+  const int numbers = numberCharacters(line_);
+  const auto length = static_cast<int16_t>(formatTextLength_ + numbers);
   // A line that stays on its row without a scroll covers every held line not longer than it.
-  const bool staysOnRow = formatPlain_ && heldRow_ < kScrollingRows && line_.length < width_;
-  if (line_.begun || !staysOnRow || !backend_.showsCellsOnly()) {
+  // While lines are held, the back-end's answer that let them be held stands.
+  const bool staysOnRow = formatHoldable_ && length < width_;
+  if (line_.begun || !staysOnRow || (heldCount_ == 0 && !backend_.showsCellsOnly())) {
     writeHeld();
     lineOpen_ = false;
     lineEnd();
     return;
   }
-  while (heldCount_ != 0 && held_[heldCount_ - 1].length <= line_.length) --heldCount_;
-  if (heldCount_ == kHeldLines) writeHeld();
-  held_[heldCount_++] = line_;
+  // The lengths decrease, so the lines kept are the first ones: those longer than this one. A
+  // byte of heldLengths_ above `mark` reaches its top bit when 127 - mark is added (the bytes
+  // are at most 43: no carry), one that is not (0 included) does not.
+  constexpr uint64_t kBytes = 0x0101010101010101;
+  const auto mark = static_cast<uint64_t>(numbers + 1);
+  const uint64_t kept = ((heldLengths_ + (127 - mark) * kBytes) >> 7) & kBytes;
+  auto count = static_cast<std::size_t>((kept * kBytes) >> 56);
+  uint64_t lengths = heldLengths_ & (kept * 0xFF);
+  if (count == kHeldLines) {
+    writeHeld();  // leaves none held
+    count = 0;
+    lengths = 0;
+  }
+  heldLengths_ = lengths | (mark << (8 * count));
+  held_[count] = line_;
+  heldCount_ = static_cast<uint8_t>(count + 1);
   lineOpen_ = false;
 }
 
-int16_t Console::lineLength(const HeldLine& line) const {
-  int length = formatTextLength_;
-  for (std::size_t slot = 0; slot < line.slots; ++slot) {
-    length += printedLength(line.values[slot]);
+int Console::numberCharacters(const HeldLine& line) const {
+  // printedNumberText's characters: the sign character, a digit and the blank, and one more
+  // digit for each of 10, 100, 1000 and 10000 that the magnitude reaches. The slots not given
+  // hold 0 (a line starts with all of them 0), so every slot can be tested and only the given
+  // ones take three.
+  static_assert(kLineSlots == 6);
+  uint64_t first = 0;  // slots 0 to 3, one to a lane
+  std::memcpy(&first, line.values.data(), sizeof first);
+  const uint64_t magnitudes = (first & kTops) != 0 ? laneMagnitudes(first) : first;
+  uint64_t reached =
+      lanesReaching(magnitudes, 10 * kLanes) + lanesReaching(magnitudes, 100 * kLanes) +
+      lanesReaching(magnitudes, 1000 * kLanes) + lanesReaching(magnitudes, 10000 * kLanes);
+  // Slots 4 and 5 add digits only when one of them reaches 10 or is negative (never in a line of
+  // five numbers whose last is a digit, as the progress line).
+  if (static_cast<uint16_t>(line.values[4]) > 9 || line.values[5] != 0) {
+    uint32_t last = 0;
+    std::memcpy(&last, line.values.data() + 4, sizeof last);
+    const uint64_t lastMagnitudes = laneMagnitudes(last);
+    const uint64_t lastTwice = lastMagnitudes | (lastMagnitudes << 32);  // lanes 2 and 3 free
+    reached += lanesReaching(lastTwice, 10 * 0x10001 + (100 * 0x10001ull << 32)) +
+               lanesReaching(lastTwice, 1000 * 0x10001 + (10000 * 0x10001ull << 32));
   }
-  return static_cast<int16_t>(length);
+  const auto longer = static_cast<int>((reached * kLanes) >> 48);  // the lanes' sum
+  return 3 * line.slots + longer;
 }
 
 void Console::writeLineItems(const HeldLine& line, std::size_t from, std::size_t to) {
@@ -327,6 +375,7 @@ void Console::writeHeld() {
   const std::array<HeldLine, kHeldLines> lines = held_;
   const std::size_t count = heldCount_;
   heldCount_ = 0;
+  heldLengths_ = 0;
   for (const HeldLine& line : std::span(lines.data(), count)) {
     cursor_ = {heldRow_, 1};
     writeLineItems(line, 0, line.items);

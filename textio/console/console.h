@@ -124,9 +124,11 @@ class Console {
   }
   /// The next `count` items of the line; `values` fill their number slots in order.
   void lineItems(std::size_t count, std::initializer_list<int16_t> values) {
-    for (int16_t value : values) line_.values[line_.slots++] = value;
+    std::size_t slot = line_.slots;
+    for (int16_t value : values) line_.values[slot++] = value;
+    line_.slots = static_cast<uint8_t>(slot);
     // No break asked for: the break tests between the items find nothing to do.
-    if (breakRequestFlag_ != nullptr && *breakRequestFlag_ == 0 && !breakPending_) {
+    if (*itemsFlag_ == 0) {
       line_.items = static_cast<uint8_t>(line_.items + count);
       return;
     }
@@ -142,7 +144,7 @@ class Console {
 
   static constexpr std::size_t kLineSlots = 6;
 
-  void setBreakPending() { breakPending_ = true; }
+  void setBreakPending() { notePending(true); }
   /// The break test alone: ends the run (throws ProgramBreak) when a break is pending. For a
   /// read that the break key interrupted, so that it ends the run at once.
   void endOnBreak() {
@@ -160,6 +162,8 @@ class Console {
 
  private:
   void breakTest();
+  /// Sets breakPending_, and itemsFlag_ with it.
+  void notePending(bool pending);
   void beginOtherLine(int16_t row, std::span<const ShowItem> format);
   void testLineItems(std::size_t count);
   void fitText(std::size_t length);
@@ -182,13 +186,13 @@ class Console {
     uint8_t items = 0;   // items whose break test has passed
     uint8_t shown = 0;   // items already in the cells (begun only)
     bool begun = false;  // the cursor was moved to the row and items from `shown` on follow it
-    int16_t length = 0;  // characters, once the line is complete
   };
   /// The items from `from` up to `to` of `line` into the cells, as showItems would with no
   /// break tests.
   void writeLineItems(const HeldLine& line, std::size_t from, std::size_t to);
   void writeHeld();
-  int16_t lineLength(const HeldLine& line) const;
+  /// The characters of the numbers of `line`, each with its sign character and blank.
+  int numberCharacters(const HeldLine& line) const;
   char* rowCells(int16_t row) { return reinterpret_cast<char*>(&cells_[(row - 1) * width_]); }
 
   ScreenBackend& backend_;
@@ -203,12 +207,20 @@ class Console {
   std::span<const ShowItem> heldFormat_;
   int16_t heldRow_ = 0;
   int16_t formatTextLength_ = 0;  // the characters of the format's texts
-  bool formatPlain_ = false;      // no text of the format holds a control code
+  // No text of the format holds a control code and the row is above the scrolling rows.
+  bool formatHoldable_ = false;
   const volatile std::sig_atomic_t* breakRequestFlag_ = nullptr;  // the back-end's
+  // What lineItems looks at: the back-end's request flag, or a flag that is always raised while
+  // a break is pending and for a back-end without a flag (every item is then tested).
+  const volatile std::sig_atomic_t* itemsFlag_ = nullptr;
   bool lineOpen_ = false;
   bool writingHeld_ = false;
   uint8_t heldCount_ = 0;
   std::array<HeldLine, kHeldLines> held_{};
+  // One byte for each held line, the first line's lowest: its characters beyond the format's
+  // texts, plus 1 (at most 7 for each number slot). 0 behind the last held line.
+  uint64_t heldLengths_ = 0;
+  static_assert(kHeldLines == sizeof(uint64_t) && 7 * kLineSlots + 1 < 128);
   HeldLine line_;
 };
 

@@ -33,6 +33,8 @@ class ScreenBackend {
   virtual void beep() {}
   /// True when what the device shows follows from the cells alone, not from the order in which
   /// they were written: the console may then leave out a line that a later one covers whole.
+  /// Asked only while the console holds no line: a true answer must stay true until the held
+  /// lines are taken (showHeld).
   virtual bool showsCellsOnly() const { return true; }
 
   /// Lets the device act on what happened meanwhile (a frame due, a resize, a stop, an end by a

@@ -40,11 +40,6 @@ int16_t Int16Table::at(int32_t index) const {
   return elements_[static_cast<std::size_t>(index)];
 }
 
-void Int16Table::increment(int32_t index, Location loc) {
-  assert(hasIndex(index));
-  checkedIncrement(elements_[static_cast<std::size_t>(index)], loc);
-}
-
 void Int16Table::add(int32_t index, int16_t amount, Location loc) {
   assert(hasIndex(index));
   int16_t& element = elements_[static_cast<std::size_t>(index)];

@@ -1,9 +1,11 @@
 // Tables of 16-bit integers with indices 0 to a fixed upper bound.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 
+#include "textio/core/int16_math.h"
 #include "textio/core/run_time_error.h"
 
 namespace callstats {
@@ -29,7 +31,11 @@ class Int16Table {
   /// The element at `index`; `index` must be inside the table.
   int16_t at(int32_t index) const;
   /// Adds 1 to the element at `index` (which must be inside the table); error 6 past 32767.
-  void increment(int32_t index, Location loc);
+  /// (In the header: the scan counts several for every entry.)
+  void increment(int32_t index, Location loc) {
+    assert(hasIndex(index));
+    checkedIncrement(elements_[static_cast<std::size_t>(index)], loc);
+  }
   /// Adds `amount` to the element at `index` (inside the table); error 6 out of range.
   void add(int32_t index, int16_t amount, Location loc);
 

@@ -168,6 +168,65 @@ TEST(HeldLinesTest, ManyDecreasingLines) {
   expectHeldAsWritten({.width = 80, .row = 2, .lines = lines, .lookAfter = {}});
 }
 
+// A line's length counts the digits of each number: at every power of ten, in every slot and
+// with either sign, one more digit makes a line that covers the one before it, one less a line
+// that leaves its last character visible.
+TEST(HeldLinesTest, NumbersOnBothSidesOfEveryPowerOfTenInEverySlot) {
+  for (const int power : {10, 100, 1000, 10000}) {
+    for (const int sign : {1, -1}) {
+      for (std::size_t slot = 0; slot < std::tuple_size_v<LineValues>; ++slot) {
+        LineValues below = same(0);
+        LineValues reaching = same(0);
+        below[slot] = static_cast<int16_t>(sign * (power - 1));
+        reaching[slot] = static_cast<int16_t>(sign * power);
+        SCOPED_TRACE("power " + std::to_string(power * sign) + ", slot " + std::to_string(slot));
+        expectHeldAsWritten({.width = 80, .row = 2, .lines = {reaching, below}, .lookAfter = {}});
+        expectHeldAsWritten({.width = 80, .row = 2, .lines = {below, reaching}, .lookAfter = {}});
+        expectHeldAsWritten(
+            {.width = 80, .row = 2, .lines = {reaching, below, same(0)}, .lookAfter = {}});
+      }
+    }
+  }
+}
+
+// The same for the last two slots of a line of six numbers: a shorter line over a longer one
+// leaves the longer one's last character, as the lines written one after the other do.
+TEST(HeldLinesTest, SixNumbersOnBothSidesOfEveryPowerOfTen) {
+  static constexpr ShowItem kSix[] = {ShowItem::text("#"), ShowItem::slot(), ShowItem::slot(),
+                                      ShowItem::slot(),    ShowItem::slot(), ShowItem::slot(),
+                                      ShowItem::slot()};
+  for (const int power : {10, 100, 1000, 10000}) {
+    for (const int sign : {1, -1}) {
+      for (const std::size_t slot : {4, 5}) {
+        std::vector<std::array<int16_t, 6>> lines(2);
+        lines[0][slot] = static_cast<int16_t>(sign * power);
+        lines[1][slot] = static_cast<int16_t>(sign * (power - 1));
+        ShownScreen heldScreen(80, 0, 0);
+        ShownScreen writtenScreen(80, 0, 0);
+        Console held(heldScreen, 80, {1, 1});
+        Console written(writtenScreen, 80, {1, 1});
+        for (Console* console : {&held, &written}) {  // text where a tail can show through
+          console->moveCursor(2, 1, loc::kProgressCursor);
+          console->writeCharacters(std::string(79, 'x'));
+        }
+        for (const auto& v : lines) {
+          held.beginLine(2, kSix, loc::kProgressCursor);
+          held.lineItems(std::size(kSix), {v[0], v[1], v[2], v[3], v[4], v[5]});
+          held.endLine();
+          written.moveCursor(2, 1, loc::kProgressCursor);
+          std::vector<ShowItem> items = {ShowItem::text("#")};
+          for (const int16_t value : v) items.push_back(ShowItem::number(value));
+          written.showItems(items);
+          written.showLineEnd();
+        }
+        SCOPED_TRACE("power " + std::to_string(power * sign) + ", slot " + std::to_string(slot));
+        EXPECT_EQ(held.rowText(2), written.rowText(2));
+        EXPECT_EQ(heldScreen.rows, writtenScreen.rows);
+      }
+    }
+  }
+}
+
 // Narrow screens where some lines reach or pass column W (a line end there, a wrap onto the next
 // row), random lines, render points and frames, and a break at every break test.
 TEST(HeldLinesTest, RandomLinesWidthsFramesAndBreaks) {
@@ -203,6 +262,39 @@ TEST(HeldLinesTest, LineWithAControlCodeIsWrittenAtItsEnd) {
   EXPECT_EQ(screen.rows[1].substr(0, 13), "a       b 5  ");
 }
 
+// A back-end that shows more than the cells gets every line at its end; one that turns to
+// showing cells only is asked again while nothing is held, and its lines are held from then on.
+TEST(HeldLinesTest, LinesAreHeldOnlyForABackEndThatShowsCellsOnly) {
+  class SwitchingScreen : public ScreenBackend {
+   public:
+    void cellsWritten(int16_t, int16_t, std::string_view) override { ++writes; }
+    bool showsCellsOnly() const override {
+      ++asked;
+      return cellsOnly;
+    }
+    bool cellsOnly = false;
+    mutable int asked = 0;
+    int writes = 0;
+  } screen;
+  Console console(screen, 80, {1, 1});
+  auto line = [&](int16_t value) {
+    console.beginLine(2, kFormat, loc::kProgressCursor);
+    console.lineItems(kFirstItems, {value});
+    console.lineItems(std::size(kFormat) - kFirstItems, {1, 2, 3, 4});
+    console.endLine();
+  };
+  line(9);
+  EXPECT_GT(screen.writes, 0);
+  screen.cellsOnly = true;
+  screen.writes = 0;
+  line(8);
+  line(7);
+  EXPECT_EQ(screen.writes, 0);
+  EXPECT_EQ(screen.asked, 2);  // at the first line and at the first line held, not behind it
+  EXPECT_EQ(testing::trimmedRow(console, 2), "Line # 7  at : 1 : 2  on  3  end 4");
+  EXPECT_GT(screen.writes, 0);
+}
+
 // A back-end with a request flag is asked for a break only while its flag is set.
 TEST(HeldLinesTest, BreakTestsAskOnlyWhileTheRequestFlagIsSet) {
   class FlaggedScreen : public ScreenBackend {
@@ -223,6 +315,33 @@ TEST(HeldLinesTest, BreakTestsAskOnlyWhileTheRequestFlagIsSet) {
   EXPECT_THROW(console.lineItems(std::size(kFormat) - kFirstItems, {2, 3, 4, 5}), ProgramBreak);
   EXPECT_GT(screen.asked, 0);
   EXPECT_EQ(testing::trimmedRow(console, 2), "Line # 1");  // the items before the break
+}
+
+// A break made pending by the program ends a held line at its first item while the back-end's
+// flag is down; once the break test has taken it, the items pass untested again.
+TEST(HeldLinesTest, PendingBreakEndsALineWhileTheRequestFlagIsDown) {
+  class FlaggedScreen : public ScreenBackend {
+   public:
+    bool takeBreakRequest() override {
+      ++asked;
+      return false;
+    }
+    const volatile std::sig_atomic_t* breakRequestFlag() const override { return &flag; }
+    volatile std::sig_atomic_t flag = 0;
+    int asked = 0;
+  } screen;
+  Console console(screen, 80, {1, 1});
+  console.setBreakPending();
+  console.beginLine(2, kFormat, loc::kProgressCursor);
+  EXPECT_THROW(console.lineItems(kFirstItems, {1}), ProgramBreak);
+  EXPECT_FALSE(console.breakPending());
+  const int askedAtTheBreak = screen.asked;
+  console.beginLine(2, kFormat, loc::kProgressCursor);
+  console.lineItems(kFirstItems, {1});
+  console.lineItems(std::size(kFormat) - kFirstItems, {2, 3, 4, 5});
+  console.endLine();
+  EXPECT_EQ(screen.asked, askedAtTheBreak);
+  EXPECT_EQ(testing::trimmedRow(console, 2), "Line # 1  at : 2 : 3  on  4  end 5");
 }
 
 }  // namespace
