@@ -500,10 +500,51 @@ inline std::size_t placeInRunAtBound(const char* bytes, std::size_t start, bool 
   return behind >= limit ? behind | kFinal : behind;
 }
 
+// The bits of the bytes from the start on in the chunk that ends at the limit (bit 63), of the
+// `count` bytes from the start to the limit; for the chunk before it, `count` less 64.
+inline uint64_t spanBits(std::size_t count) {
+  return count >= kChunkBytes ? ~uint64_t{0} : ~uint64_t{0} << (kChunkBytes - count);
+}
+
+// A pass over fewer than 128 bytes (to a place close behind the field read last), told without a
+// walk by the one or two chunks that end at the limit: when the bytes from the start hold no
+// double quote, the reads stand behind the last delimiter before the limit, or at the start when
+// there is none (no run reaches 255 bytes). Else, or when a delimiter follows that one (a run of
+// delimiters at the limit), kNone. Needs limit + 1 - start <= 128, and as many bytes up to the
+// limit.
+template <class Simd>
+inline std::size_t shortPlainSpan(const char* bytes, std::size_t start, std::size_t limit) {
+  const std::size_t count = limit + 1 - start;
+  const char* const chunk = bytes + limit + 1 - kChunkBytes;
+  const Chunk<Simd> last = Chunk<Simd>::load(chunk);
+  const uint64_t lastBits = spanBits(count);
+  if ((last.equal('"').mask() & lastBits) != 0) return kNone;
+  // The byte at the limit ends no field before it.
+  uint64_t delimiters = last.delimiters().mask() & lastBits & (~uint64_t{0} >> 1);
+  std::size_t delimitersAt = limit + 1 - kChunkBytes;
+  if (count > kChunkBytes) {
+    const Chunk<Simd> first = Chunk<Simd>::load(chunk - kChunkBytes);
+    const uint64_t firstBits = spanBits(count - kChunkBytes);
+    if ((first.equal('"').mask() & firstBits) != 0) return kNone;
+    if (delimiters == 0) {
+      delimiters = first.delimiters().mask() & firstBits;
+      delimitersAt -= kChunkBytes;
+    }
+  }
+  if (delimiters == 0) return start;
+  const std::size_t behind = delimitersAt + highestBit(delimiters) + 1;
+  return isDelimiter(bytes[behind]) ? kNone : behind;
+}
+
 // The fields from `start` to the first one the bytes before the limit do not decide: the chunk
 // walk, which mostly reaches the limit, and where it does not, passOn, and walks behind that.
+// A short plain stretch is told in one go.
 template <class Simd>
 std::size_t passFields(const char* bytes, std::size_t start, std::size_t limit) {
+  if (limit - start < 2 * kChunkBytes &&
+      limit + 1 >= (limit - start < kChunkBytes ? kChunkBytes : 2 * kChunkBytes)) {
+    if (const std::size_t at = shortPlainSpan<Simd>(bytes, start, limit); at != kNone) return at;
+  }
   // Behind a delimiter (as where a read begins behind a line), the pairs look behind the start.
   bool afterDelimiter = start >= 2 && isDelimiter(bytes[start - 1]);
   std::size_t pairsFrom = start;
