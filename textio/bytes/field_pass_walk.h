@@ -513,7 +513,8 @@ inline uint64_t spanBits(std::size_t count) {
 // delimiters at the limit), kNone. Needs limit + 1 - start <= 128, and as many bytes up to the
 // limit.
 template <class Simd>
-inline std::size_t shortPlainSpan(const char* bytes, std::size_t start, std::size_t limit) {
+[[gnu::always_inline]] inline std::size_t shortPlainSpan(const char* bytes, std::size_t start,
+                                                         std::size_t limit) {
   const std::size_t count = limit + 1 - start;
   const char* const chunk = bytes + limit + 1 - kChunkBytes;
   const Chunk<Simd> last = Chunk<Simd>::load(chunk);
@@ -536,15 +537,10 @@ inline std::size_t shortPlainSpan(const char* bytes, std::size_t start, std::siz
   return isDelimiter(bytes[behind]) ? kNone : behind;
 }
 
-// The fields from `start` to the first one the bytes before the limit do not decide: the chunk
-// walk, which mostly reaches the limit, and where it does not, passOn, and walks behind that.
-// A short plain stretch is told in one go.
+// passFields by the chunk walk, which mostly reaches the limit, and where it does not, passOn,
+// and walks behind that. Not inlined, so that a pass told in one go sets up no walk.
 template <class Simd>
-std::size_t passFields(const char* bytes, std::size_t start, std::size_t limit) {
-  if (limit - start < 2 * kChunkBytes &&
-      limit + 1 >= (limit - start < kChunkBytes ? kChunkBytes : 2 * kChunkBytes)) {
-    if (const std::size_t at = shortPlainSpan<Simd>(bytes, start, limit); at != kNone) return at;
-  }
+[[gnu::noinline]] std::size_t walkFields(const char* bytes, std::size_t start, std::size_t limit) {
   // Behind a delimiter (as where a read begins behind a line), the pairs look behind the start.
   bool afterDelimiter = start >= 2 && isDelimiter(bytes[start - 1]);
   std::size_t pairsFrom = start;
@@ -558,6 +554,17 @@ std::size_t passFields(const char* bytes, std::size_t start, std::size_t limit) 
     start = next;
     afterDelimiter = start >= 2 && isDelimiter(bytes[start - 1]);
   }
+}
+
+// The fields from `start` to the first one the bytes before the limit do not decide: a short
+// plain stretch told in one go, else the chunk walk.
+template <class Simd>
+std::size_t passFields(const char* bytes, std::size_t start, std::size_t limit) {
+  if (limit - start < 2 * kChunkBytes &&
+      limit + 1 >= (limit - start < kChunkBytes ? kChunkBytes : 2 * kChunkBytes)) {
+    if (const std::size_t at = shortPlainSpan<Simd>(bytes, start, limit); at != kNone) return at;
+  }
+  return walkFields<Simd>(bytes, start, limit);
 }
 
 }  // namespace
