@@ -44,6 +44,12 @@ class WatchedPlaces {
     return next(e, at);
   }
 
+  /// The first place behind the one found last.
+  std::size_t behind(const FileEntry& e) {
+    if (listed_ && matchesEnd_ - match_ > 1) return place_ = *++match_;
+    return next(e, place_ + 1);
+  }
+
  private:
   // from() when the place found last lies before `at`: the first place of the list behind it,
   // else the first one the search of the block's bytes behind the list finds.
@@ -327,7 +333,7 @@ void FileTable::forEachWatchedPlace(int16_t fileNumber, Location atEndLoc, Locat
     const auto begin = static_cast<std::size_t>(field.data() - block);
     const std::size_t end = begin + field.size();
     for (std::size_t at = places.from(e, begin); at + watched.size() <= end;
-         at = places.from(e, at + 1)) {
+         at = places.behind(e)) {
       visit(context, field, at - begin);
     }
   }
