@@ -198,10 +198,10 @@ class FieldPass {
 
   // The fewer than 128 bytes from at_ to the limit, with a delimiter at most 128 bytes before
   // at_ (or a read beginning at at_), so that no run between delimiters that ends before the
-  // limit reaches 255 bytes: when they hold no double quote and a delimiter before the limit
-  // whose next byte is no delimiter, the reads stand behind that delimiter. Told in one go by the
-  // 128 bytes that end at the limit; else kNone, and the chunks are walked. (A walk that passed
-  // quoted fields is left to the chunks: its last bytes seldom pass.)
+  // limit reaches 255 bytes: when they hold no double quote that opens a field and a delimiter
+  // before the limit whose next byte is no delimiter, the reads stand behind that delimiter. Told
+  // in one go by the 128 bytes that end at the limit; else kNone, and the chunks are walked. (A
+  // walk that passed quoted fields is left to the chunks: its last bytes seldom pass.)
   std::size_t plainTail(std::size_t limit) const {
     const char* p = bytes_ + limit + 1 - 2 * kChunkBytes;
     const std::size_t from = at_ - (limit + 1 - 2 * kChunkBytes);  // below 128
@@ -210,7 +210,9 @@ class FieldPass {
     const uint64_t high = from >= kChunkBytes ? ~uint64_t{0} << (from - kChunkBytes) : ~uint64_t{0};
     const uint64_t quotes =
         (equalMask<Simd>(p, '"') & low) | (equalMask<Simd>(p + kChunkBytes, '"') & high);
-    if (quotes != 0) return kNone;
+    // Double quotes that open no field (told by the two bytes before each, where those are the
+    // walk's) leave the fields plain.
+    if (quotes != 0 && (p < bytes_ + lookBehindFrom_ || !noOpeningQuote<Simd>(p))) return kNone;
     // The byte at the limit ends no field (bit 63 of the second chunk).
     const uint64_t second = delimiterMask<Simd>(p + kChunkBytes) & high & (~uint64_t{0} >> 1);
     const uint64_t first = delimiterMask<Simd>(p) & low;
