@@ -100,14 +100,15 @@ inline bool delimiter(const char* p) {
   return holdsDelimiter(Chunk<Simd>::load(p), Chunk<Simd>::load(p + kChunkBytes));
 }
 
-// True when no double quote of the 128 bytes at p stands right behind a delimiter, or behind a
-// blank that stands behind a delimiter or a blank: no field opens with one of them. p[-2] and
+// True when no double quote of the 128 bytes at p (or of the kBytes) stands right behind a
+// delimiter, or behind a blank that stands behind a delimiter or a blank: no field opens with one
+// of them. p[-2] and
 // p[-1] are readable. A narrow vector without a double quote is passed over (the bytes before it
 // cost more than the test); wide ones are all looked at, a branch each costing more than it saves.
-template <class Simd>
+template <class Simd, std::size_t kBytes = 2 * kChunkBytes>
 inline bool noOpeningQuote(const char* p) {
   typename Simd::Vector suspects{};
-  for (std::size_t i = 0; i < 2 * kChunkBytes; i += Simd::kWidth) {
+  for (std::size_t i = 0; i < kBytes; i += Simd::kWidth) {
     const auto quotes = Simd::equal(Simd::load(p + i), '"');
     if constexpr (Simd::kWidth < 32) {
       if (!Simd::any(quotes)) continue;
@@ -508,27 +509,34 @@ inline uint64_t spanBits(std::size_t count) {
   return count >= kChunkBytes ? ~uint64_t{0} : ~uint64_t{0} << (kChunkBytes - count);
 }
 
+template <class Simd>
+std::size_t shortSpanWithQuotes(const char* bytes, std::size_t start, std::size_t limit);
+
 // A pass over fewer than 128 bytes (to a place close behind the field read last), told without a
-// walk by the one or two chunks that end at the limit: when the bytes from the start hold no
-// double quote, the reads stand behind the last delimiter before the limit, or at the start when
+// walk by the one or two chunks that end at the limit: when no double quote from the start on
+// opens a field, the reads stand behind the last delimiter before the limit, or at the start when
 // there is none (no run reaches 255 bytes). Else, or when a delimiter follows that one (a run of
 // delimiters at the limit), kNone. Needs limit + 1 - start <= 128, and as many bytes up to the
-// limit.
-template <class Simd>
+// limit. `kQuotesTold`: the double quotes are known to open no field.
+template <class Simd, bool kQuotesTold = false>
 [[gnu::always_inline]] inline std::size_t shortPlainSpan(const char* bytes, std::size_t start,
                                                          std::size_t limit) {
   const std::size_t count = limit + 1 - start;
   const char* const chunk = bytes + limit + 1 - kChunkBytes;
   const Chunk<Simd> last = Chunk<Simd>::load(chunk);
   const uint64_t lastBits = spanBits(count);
-  if ((last.equal('"').mask() & lastBits) != 0) return kNone;
+  if (!kQuotesTold && (last.equal('"').mask() & lastBits) != 0) {
+    return shortSpanWithQuotes<Simd>(bytes, start, limit);
+  }
   // The byte at the limit ends no field before it.
   uint64_t delimiters = last.delimiters().mask() & lastBits & (~uint64_t{0} >> 1);
   std::size_t delimitersAt = limit + 1 - kChunkBytes;
   if (count > kChunkBytes) {
     const Chunk<Simd> first = Chunk<Simd>::load(chunk - kChunkBytes);
     const uint64_t firstBits = spanBits(count - kChunkBytes);
-    if ((first.equal('"').mask() & firstBits) != 0) return kNone;
+    if (!kQuotesTold && (first.equal('"').mask() & firstBits) != 0) {
+      return shortSpanWithQuotes<Simd>(bytes, start, limit);
+    }
     if (delimiters == 0) {
       delimiters = first.delimiters().mask() & firstBits;
       delimitersAt -= kChunkBytes;
@@ -537,6 +545,24 @@ template <class Simd>
   if (delimiters == 0) return start;
   const std::size_t behind = delimitersAt + highestBit(delimiters) + 1;
   return isDelimiter(bytes[behind]) ? kNone : behind;
+}
+
+// shortPlainSpan where the bytes hold a double quote: told as well when none of the chunks' double
+// quotes opens a field, by the two bytes before each. A read begins at the start behind a
+// delimiter, so that a double quote opening the first field is told like any other. Not inlined:
+// most short passes hold no double quote.
+template <class Simd>
+[[gnu::noinline]] std::size_t shortSpanWithQuotes(const char* bytes, std::size_t start,
+                                                  std::size_t limit) {
+  if (start < 2 || !isDelimiter(bytes[start - 1])) return kNone;
+  if (limit + 1 - start > kChunkBytes) {
+    const char* const chunks = bytes + limit + 1 - 2 * kChunkBytes;
+    if (chunks < bytes + 2 || !noOpeningQuote<Simd>(chunks)) return kNone;
+  } else {
+    const char* const chunk = bytes + limit + 1 - kChunkBytes;
+    if (chunk < bytes + 2 || !noOpeningQuote<Simd, kChunkBytes>(chunk)) return kNone;
+  }
+  return shortPlainSpan<Simd, true>(bytes, start, limit);
 }
 
 // passFields by the chunk walk, which mostly reaches the limit, and where it does not, passOn,
