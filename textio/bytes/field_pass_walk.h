@@ -584,13 +584,51 @@ template <class Simd>
   }
 }
 
+// True when one of the n bytes at p (n >= 1) is a double quote; the 64 bytes before p + n are
+// readable.
+template <class Simd>
+[[gnu::always_inline]] inline bool holdsQuote(const char* p, std::size_t n) {
+  const char* const end = p + n;
+  for (; p + kChunkBytes <= end; p += kChunkBytes) {
+    if (anyOf<Simd, '"'>(p)) return true;
+  }
+  if (p == end) return false;
+  return (equalMask<Simd>(end - kChunkBytes, '"') >> (kChunkBytes - (end - p))) != 0;
+}
+
+// A read that begins is told by the bytes before it: a quoted field holds at most 255 characters,
+// so a delimiter with no double quote in the 255 bytes before it (behind the start) ends a field
+// or lies in a delimiter step, whatever came before, and the next read begins right behind it
+// unless a delimiter follows it. For the last delimiter before the limit, among the 128 bytes
+// that end there, with no double quote from there to the limit either, the field read behind it
+// is the first one that does not end before the limit. Gives that place, or kNone. Needs
+// limit + 1 >= 128.
+template <class Simd>
+[[gnu::always_inline]] inline std::size_t behindLastDelimiter(const char* bytes, std::size_t start,
+                                                              std::size_t limit) {
+  const char* const tail = bytes + limit + 1 - 2 * kChunkBytes;
+  // The byte at the limit ends no field before it (bit 63 of the second chunk).
+  const uint64_t second = delimiterMask<Simd>(tail + kChunkBytes) & (~uint64_t{0} >> 1);
+  const uint64_t first = second != 0 ? 0 : delimiterMask<Simd>(tail);
+  if ((first | second) == 0) return kNone;
+  const std::size_t last = second != 0 ? limit + 1 - kChunkBytes + highestBit(second)
+                                       : limit + 1 - 2 * kChunkBytes + highestBit(first);
+  if (last < start || isDelimiter(bytes[last + 1])) return kNone;
+  const std::size_t from = last - start > kMaxFieldLength ? last - kMaxFieldLength : start;
+  return holdsQuote<Simd>(bytes + from, limit + 1 - from) ? kNone : last + 1;
+}
+
 // The fields from `start` to the first one the bytes before the limit do not decide: a short
-// plain stretch told in one go, else the chunk walk.
+// plain stretch, or the last delimiter before the limit with no double quote near it, told in one
+// go; else the chunk walk.
 template <class Simd>
 std::size_t passFields(const char* bytes, std::size_t start, std::size_t limit) {
-  if (limit - start < 2 * kChunkBytes &&
-      limit + 1 >= (limit - start < kChunkBytes ? kChunkBytes : 2 * kChunkBytes)) {
-    if (const std::size_t at = shortPlainSpan<Simd>(bytes, start, limit); at != kNone) return at;
+  if (limit - start < 2 * kChunkBytes) {
+    if (limit + 1 >= (limit - start < kChunkBytes ? kChunkBytes : 2 * kChunkBytes)) {
+      if (const std::size_t at = shortPlainSpan<Simd>(bytes, start, limit); at != kNone) return at;
+    }
+  } else if (const std::size_t at = behindLastDelimiter<Simd>(bytes, start, limit); at != kNone) {
+    return at;
   }
   return walkFields<Simd>(bytes, start, limit);
 }
