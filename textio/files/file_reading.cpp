@@ -312,14 +312,19 @@ void FileTable::forEachWatchedPlace(int16_t fileNumber, Location atEndLoc, Locat
   const std::string_view watched = e.watched;
   WatchedPlaces places;
   while (fill(e, atEndLoc)) {
-    if (places.block() != e.blocksFilled) places.take(e);
+    // The first field of a block is read as it comes: a pass there would mostly stop at once
+    // (in a run of line ends longer than the block, at a field longer than it).
+    const bool firstOfBlock = places.block() != e.blocksFilled;
+    if (firstOfBlock) places.take(e);
     // The fields before the one that holds the next place are passed in one go; the pass
     // leaves the block's last byte to the reads, so a line end cut by the block's end is read
     // whole. The field where it stops is read as ever.
     const char* const block = e.block.data();
     const std::size_t next = places.from(e, e.position);
     const std::size_t limit = std::min(next + watched.size(), e.blockLength - 1);
-    if (limit > e.position) e.position = bytes::passFields(block, e.position, limit);
+    if (!firstOfBlock && limit > e.position) {
+      e.position = bytes::passFields(block, e.position, limit);
+    }
     const std::string_view field = readTextFieldView(e, readLoc);
     if (field.data() < block || field.data() + field.size() > block + e.blockLength) {
       // Copied: it spans two blocks, or the 255 characters cut it.
