@@ -1,13 +1,11 @@
 #include "analysis/caller_log_scanner.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <iterator>
 
 #include "analysis/day_tally.h"
 #include "analysis/entry_date.h"
-#include "textio/bytes/byte_search.h"
 #include "textio/core/int16_math.h"
 #include "textio/core/locations.h"
 #include "textio/core/number_text.h"
@@ -133,82 +131,6 @@ void countDatedEntry(std::string_view field, int16_t position, CallTally& tally,
   countDatedCall(tally, entryDate(field, position), entry);
 }
 
-// Records the entry whose marker starts `offset` bytes into `field`. Gives the offset where the
-// search goes on: the position behind the marker's first character.
-std::size_t recordMarkerAt(std::string_view field, std::size_t offset, CallTally& tally,
-                           Console& console) {
-  const auto position = static_cast<int16_t>(offset + 1);
-  recordCallEntry(field, position, tally, console);
-  return static_cast<std::size_t>(checkedAdd(position, 1, loc::kLogMarkerPosition) - 1);
-}
-
-// Records every marker of `field`, positions in rising order.
-void scanField(std::string_view field, CallTally& tally, Console& console) {
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = bytes::findText(field.substr(from), kCallMarker) + from;
-    if (at >= field.size()) return;
-    from = recordMarkerAt(field, at, tally, console);
-  }
-}
-
-// The markers in the bytes the file table holds ahead of the read position. Every field that
-// was not copied is a run of those bytes, so one search over the block finds the markers of all
-// its fields, and a field is looked at only when a marker lies in it.
-class MarkerLookahead {
- public:
-  /// Takes the buffered bytes before a read; a new block is searched afresh. (Blocks are counted
-  /// from 1, so the first one is new too.)
-  void update(const FileTable::BufferedInput& buffered) {
-    if (buffered.block == buffered_.block) return;
-    buffered_ = buffered;
-    match_ = buffered.matches;
-    matchesEnd_ = buffered.matches + buffered.matchCount;
-    next_ = find(0);
-  }
-
-  /// Records the markers of `field` (read after the last update). Gives back the end of the
-  /// next marker: a field of this block that ends before it holds no marker.
-  const char* scan(std::string_view field, CallTally& tally, Console& console) {
-    if (!FileTable::fieldWithin(field, buffered_)) {
-      scanField(field, tally, console);  // a copied field: search it on its own
-      return nextMarkerEnd();
-    }
-    const std::size_t begin = static_cast<std::size_t>(field.data() - buffered_.bytes.data());
-    const std::size_t end = begin + field.size();
-    // Markers before the field lie in fields seen already (or across a field's 255-character
-    // end, which is no marker); one that runs past the field's end is none of its own.
-    while (next_ + kCallMarker.size() <= end) {
-      next_ = next_ >= begin ? find(begin + recordMarkerAt(field, next_ - begin, tally, console))
-                             : find(next_ + 1);
-    }
-    return nextMarkerEnd();
-  }
-
- private:
-  const char* nextMarkerEnd() const {
-    const std::size_t end = std::min(next_ + kCallMarker.size() - 1, buffered_.bytes.size());
-    return buffered_.bytes.data() + end;
-  }
-
-  // The first marker at `from` or behind it: from the markers the file table listed when it
-  // read the block, and behind the list by a search. The places asked for only rise, so the
-  // list is walked once.
-  std::size_t find(std::size_t from) {
-    const std::size_t at = buffered_.offset + from;  // in the block
-    while (match_ != matchesEnd_ && *match_ < at) ++match_;
-    if (match_ != matchesEnd_) return *match_ - buffered_.offset;
-    const std::size_t resume = std::max(at, buffered_.searchedTo) - buffered_.offset;
-    if (resume >= buffered_.bytes.size()) return buffered_.bytes.size();
-    return resume + bytes::findText(buffered_.bytes.substr(resume), kCallMarker);
-  }
-
-  FileTable::BufferedInput buffered_;
-  const uint32_t* match_ = nullptr;
-  const uint32_t* matchesEnd_ = nullptr;
-  std::size_t next_ = 0;  // where the next marker begins, or the size of the bytes
-};
-
 }  // namespace
 
 void recordCallEntry(std::string_view field, int16_t position, CallTally& tally, Console& console) {
@@ -243,16 +165,14 @@ void scanCallerLog(const Text& callerLogPath, CallTally& tally, FileTable& files
   files.openInput(kRunFileNumber, callerLogPath, loc::kLogOpen, naming, kCallMarker);
   // The end is asked before each read: the field read last is scanned like every other.
   struct Scan {
-    MarkerLookahead markers;
     CallTally& tally;
     Console& console;
-  } scan{{}, tally, console};
-  files.forEachTextField(
+  } scan{tally, console};
+  files.forEachWatchedPlace(
       kRunFileNumber, loc::kLogAtEnd, loc::kLogRead,
-      [](void* context, std::string_view field, const FileTable::BufferedInput& before) {
+      [](void* context, std::string_view field, std::size_t offset) {
         Scan& s = *static_cast<Scan*>(context);
-        s.markers.update(before);
-        return s.markers.scan(field, s.tally, s.console);
+        recordCallEntry(field, static_cast<int16_t>(offset + 1), s.tally, s.console);
       },
       &scan);
   files.closeFile(kRunFileNumber);

@@ -1,7 +1,8 @@
-// The scanner's fast path (scanCallerLog over FileTable::forEachTextField, with its marker
-// look-ahead and whatever quick skips the field walk takes) against the plain loop: the end test,
-// a field read, and a search of every position of the field for the marker. Both must give the
-// same tally, the same progress on the screen and the same error, code and location.
+// The scanner's fast path (scanCallerLog over FileTable::forEachWatchedPlace, which goes from
+// marker to marker of each block's list, and whatever quick skips the bulk pass takes) against
+// the plain loop: the end test, a field read, and a search of every position of the field for
+// the marker. Both must give the same tally, the same progress on the screen and the same error,
+// code and location.
 #include <cstddef>
 #include <cstdint>
 #include <string>

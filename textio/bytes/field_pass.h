@@ -11,6 +11,12 @@
 // field the 255 characters cut, and the fields of a run of delimiters that reaches the limit,
 // one step after another: the pass goes on to the last field the bytes before the limit decide,
 // so that its caller need not ask again before it has read that field.
+//
+// A quoted field holds at most 255 characters, so what came before a stretch of 255 bytes
+// without a double quote decides nothing behind it: a delimiter there ends a field or lies in a
+// delimiter step, and a read begins right behind it unless a delimiter follows. When the last
+// delimiter before the limit is such a one (and no double quote follows it), the pass gives the
+// place behind it without looking at the bytes before that stretch.
 #pragma once
 
 #include <cstddef>

@@ -22,6 +22,57 @@ namespace {
   withinStringSpace(loc, [&] { field.append(p, length); });
 }
 
+// The places of the watched text in the block an entry holds, at or behind a place asked for:
+// from the list its read made, and behind a full list by a search of the block. The places asked
+// for only rise, so the list is walked once and a search is made once per place it finds.
+class WatchedPlaces {
+ public:
+  uint32_t block() const { return block_; }
+
+  /// Starts on the block the entry holds now.
+  void take(const FileEntry& e) {
+    block_ = e.blocksFilled;
+    match_ = e.matches.data();
+    matchesEnd_ = match_ + e.matchCount;
+    listed_ = true;
+    place_ = next(e, 0);
+  }
+
+  /// The first place at `at` or behind it, or the block's length.
+  std::size_t from(const FileEntry& e, std::size_t at) {
+    if (place_ >= at) return place_;
+    return next(e, at);
+  }
+
+  /// The first place behind the one found last.
+  std::size_t behind(const FileEntry& e) {
+    if (listed_ && matchesEnd_ - match_ > 1) return place_ = *++match_;
+    return next(e, place_ + 1);
+  }
+
+ private:
+  // from() when the place found last lies before `at`: the first place of the list behind it,
+  // else the first one the search of the block's bytes behind the list finds.
+  std::size_t next(const FileEntry& e, std::size_t at) {
+    if (listed_) {
+      while (match_ != matchesEnd_ && *match_ < at) ++match_;
+      if (match_ != matchesEnd_) return place_ = *match_;
+      listed_ = false;
+    }
+    const std::size_t resume = std::max(at, e.searchedTo);
+    if (resume >= e.blockLength) return place_ = e.blockLength;
+    return place_ = resume + bytes::findText(
+                                 std::string_view(e.block.data() + resume, e.blockLength - resume),
+                                 e.watched);
+  }
+
+  uint32_t block_ = 0;  // blocks are counted from 1
+  const uint32_t* match_ = nullptr;
+  const uint32_t* matchesEnd_ = nullptr;
+  std::size_t place_ = 0;  // the place found last
+  bool listed_ = true;     // place_ is from the list
+};
+
 }  // namespace
 
 inline FileTable::Entry& FileTable::inputEntry(int16_t fileNumber, Location loc) {
@@ -126,7 +177,8 @@ void FileTable::readTextField(int16_t fileNumber, Text& field, Location loc) {
   withinStringSpace(loc, [&] { field.assign(view); });
 }
 
-inline std::string_view FileTable::readTextFieldView(Entry& e, Location loc) {
+[[gnu::always_inline]] inline std::string_view FileTable::readTextFieldView(Entry& e,
+                                                                            Location loc) {
   e.fieldData = nullptr;
   e.fieldLength = 0;
 
@@ -251,6 +303,44 @@ void FileTable::forEachTextField(int16_t fileNumber, Location atEndLoc, Location
     }
     skipUntil = visit(context, field, before);
     skipBlock = before.block;
+  }
+}
+
+void FileTable::forEachWatchedPlace(int16_t fileNumber, Location atEndLoc, Location readLoc,
+                                    PlaceVisitor visit, void* context) {
+  Entry& e = inputEntry(fileNumber, atEndLoc);
+  const std::string_view watched = e.watched;
+  WatchedPlaces places;
+  while (fill(e, atEndLoc)) {
+    // The first field of a block is read as it comes: a pass there would mostly stop at once
+    // (in a run of line ends longer than the block, at a field longer than it).
+    const bool firstOfBlock = places.block() != e.blocksFilled;
+    if (firstOfBlock) places.take(e);
+    // The fields before the one that holds the next place are passed in one go; the pass
+    // leaves the block's last byte to the reads, so a line end cut by the block's end is read
+    // whole. The field where it stops is read as ever.
+    const char* const block = e.block.data();
+    const std::size_t next = places.from(e, e.position);
+    const std::size_t limit = std::min(next + watched.size(), e.blockLength - 1);
+    if (!firstOfBlock && limit > e.position) {
+      e.position = bytes::passFields(block, e.position, limit);
+    }
+    const std::string_view field = readTextFieldView(e, readLoc);
+    if (field.data() < block || field.data() + field.size() > block + e.blockLength) {
+      // Copied: it spans two blocks, or the 255 characters cut it.
+      for (std::size_t at = bytes::findText(field, watched); at < field.size();
+           at = at + 1 + bytes::findText(field.substr(at + 1), watched)) {
+        visit(context, field, at);
+      }
+      continue;
+    }
+    // A place that runs past the field's end is none of its own.
+    const auto begin = static_cast<std::size_t>(field.data() - block);
+    const std::size_t end = begin + field.size();
+    for (std::size_t at = places.from(e, begin); at + watched.size() <= end;
+         at = places.behind(e)) {
+      visit(context, field, at - begin);
+    }
   }
 }
 

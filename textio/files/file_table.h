@@ -98,6 +98,18 @@ class FileTable {
   void forEachTextField(int16_t fileNumber, Location atEndLoc, Location readLoc, FieldVisitor visit,
                         void* context);
 
+  /// Called with a field of forEachWatchedPlace (valid during the call) and the offset in it
+  /// where the watched text begins. It must not use the file itself.
+  using PlaceVisitor = void (*)(void* context, std::string_view field, std::size_t offset);
+  /// Reads the file's remaining fields to its end as forEachTextField does, and hands `visit`
+  /// every place where the text watched since the open (openInput) stands wholly in a field,
+  /// in the order of the fields and of the places in each. The walk goes from place to place
+  /// of the list the block's read made: the fields before the one that holds the next place are
+  /// passed in one go, and only a field that spans two blocks or that the 255 characters cut is
+  /// searched on its own.
+  void forEachWatchedPlace(int16_t fileNumber, Location atEndLoc, Location readLoc,
+                           PlaceVisitor visit, void* context);
+
   /// True when no unread byte of the readable data remains.
   bool atEnd(int16_t fileNumber, Location loc);
 

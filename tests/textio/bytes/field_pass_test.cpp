@@ -94,6 +94,14 @@ const PassCase kCases[] = {
     {"a quoted field among the last bytes",
      k200 + "\n" + std::string(50, 'a') + ",\"q\"" + std::string(40, 'a') + "\r\nx", 0, 297, 297},
     {"the run of line ends goes on at the limit", k64 + k64 + "\r\n\n\n\nb", 0, 130, 0},
+    // The last delimiter before the limit, far behind the start: a quoted field that the 255
+    // characters cut may hold it, or end right before it.
+    {"a delimiter inside a quoted field the 255 characters cut",
+     "\"" + std::string(253, 'q') + ",q" + std::string(60, 'b'), 0, 300, 256},
+    {"a delimiter right behind a quoted field the 255 characters cut",
+     "\"" + std::string(255, 'q') + "," + std::string(60, 'b'), 0, 300, 257},
+    {"a delimiter behind a plain stretch of 255 bytes behind a double quote",
+     "\"a\"\r\n" + std::string(255, 'b') + "\r\n" + std::string(60, 'c'), 0, 320, 262},
     // A start behind a line end, as where a read begins behind a line: a double quote that opens
     // the first field, right at the start or behind blanks, is no plain byte.
     {"an unclosed quote right at a start behind a line end",

@@ -103,6 +103,22 @@ Outcome walk(FileTable& files) {
   return out;
 }
 
+// A visitor of forEachWatchedPlace: each place as the field that holds it and its offset there.
+void visitPlace(void* context, std::string_view field, std::size_t offset) {
+  static_cast<Outcome*>(context)->markers.emplace_back(std::string(field), offset);
+}
+
+Outcome walkPlaces(FileTable& files) {
+  Outcome out;
+  try {
+    files.forEachWatchedPlace(kFile, loc::kLogAtEnd, loc::kLogRead, visitPlace, &out);
+  } catch (const RunTimeError& error) {
+    out.code = error.code();
+    out.location = error.location();
+  }
+  return out;
+}
+
 // True when `part` is `whole` with some elements left out.
 bool isSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
   std::size_t i = 0;
@@ -213,6 +229,25 @@ class FieldWalkTest : public testing::OnVectorPath {
     ASSERT_EQ(walked.code, rules.code) << where;
     ASSERT_EQ(walked.location, rules.location) << where;
     ASSERT_TRUE(isSubsequence(walked.fields, rules.fields)) << where;
+  }
+
+  // The walk from place to place of the marker, watched since the open: the places the rules
+  // give, and the same error at the same place.
+  void expectPlacesAsTheRules(const std::string& log, std::size_t blockSize,
+                              std::size_t readChunk) {
+    FakeFileSystem fs;
+    fs.files[kName] = log;
+    fs.readChunk = readChunk;
+    FileTable files(fs);
+    files.setReadBlockSize(blockSize);
+    files.openInput(kFile, kName, loc::kLogOpen, FileNaming::kDos, kMarker);
+    const Outcome walked = walkPlaces(files);
+    const Outcome rules = readByTheRules(log);
+    const std::string where =
+        "block " + std::to_string(blockSize) + ", read size " + std::to_string(readChunk);
+    ASSERT_EQ(walked.markers, rules.markers) << where << ", log " << ::testing::PrintToString(log);
+    ASSERT_EQ(walked.code, rules.code) << where;
+    ASSERT_EQ(walked.location, rules.location) << where;
   }
 };
 
@@ -332,6 +367,74 @@ TEST_P(FieldWalkTest, FoundByFuzzing) {
       {std::string(",") + std::string(61, 'a') + "\n\"\"\"\n\"", 512, static_cast<std::size_t>(-1)},
   };
   for (const Case& c : cases) expectSameAsReader(c.log, c.blockSize, c.readChunk);
+}
+
+// The walk from place to place: random logs, many block and read sizes, and a block edge on
+// every byte of two of them.
+TEST_P(FieldWalkTest, WatchedPlacesAreTheMarkersOfTheFields) {
+  std::mt19937 random(1984);
+  const std::size_t blockSizes[] = {1,   2,   3,   5,   9,   10,  17,  63,  64,   65,
+                                    127, 128, 129, 200, 255, 256, 257, 512, 1000, kReadBlockSize};
+  for (int round = 0; round < 60; ++round) {
+    const std::string log =
+        randomLog(random, 200 + random() % 1400, round % 2 == 0 ? 4 : 60, round % 4 < 2);
+    for (std::size_t blockSize : blockSizes) {
+      expectPlacesAsTheRules(log, blockSize, static_cast<std::size_t>(-1));
+    }
+    expectPlacesAsTheRules(log, 300, 1 + random() % 100);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  for (const bool strayQuotes : {true, false}) {
+    const std::string log = randomLog(random, 700, 5, strayQuotes);
+    for (std::size_t blockSize = 1; blockSize <= 300; ++blockSize) {
+      expectPlacesAsTheRules(log, blockSize, static_cast<std::size_t>(-1));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+// Markers where the walk could take a place for one of a field that is none: across a field's
+// 255-character end and right behind it, in quoted fields across a line end, side by side, cut
+// by byte 26, and in a last field without a line end; a block edge on every byte of each.
+TEST_P(FieldWalkTest, MarkerPlacesAtEveryBlockEdge) {
+  const std::string shapes[] = {
+      std::string(250, 'x') + "called at 11:11\r\n",
+      std::string(255, 'y') + "called at 12:12\r\n",
+      std::string(254, 'y') + " \"called at\" called at\r\n",
+      "\"quoted called at\r\n still\" called at 01:02\r\n",
+      "\"unclosed called at" + std::string(250, 'q') + "called at\r\n",
+      "called atcalled at, called at,called at\n\r",
+      "a,  called at,\tcalled at\r\r\n",
+      "called\x1a at\r\n",
+      "x\r\ncalled at",
+  };
+  for (const std::string& shape : shapes) {
+    const std::string log = "head\r\n" + shape;
+    for (std::size_t blockSize = 1; blockSize <= log.size() + 1; ++blockSize) {
+      expectPlacesAsTheRules(log, blockSize, static_cast<std::size_t>(-1));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    expectPlacesAsTheRules(log, kReadBlockSize, 3);
+  }
+}
+
+// More markers per block than the block's list holds: the places behind the list are found by
+// a search, among quoted fields, fields the 255 characters cut and short reads.
+TEST_P(FieldWalkTest, PlacesBehindAFullList) {
+  std::mt19937 random(1024);
+  for (const bool strayQuotes : {true, false}) {
+    // A marker put in every 32 bytes or so of a random log, wherever it falls.
+    std::string log;
+    for (const char c : randomLog(random, 3 * kReadBlockSize, 3, strayQuotes)) {
+      log += c;
+      if (random() % 32 == 0) log += kMarker;
+    }
+    ASSERT_GT(readByTheRules(log).markers.size(), 4 * kWatchedMatches);
+    for (std::size_t readChunk : {std::size_t{4096}, std::size_t{70001}}) {
+      expectPlacesAsTheRules(log, kReadBlockSize, readChunk);
+    }
+    expectPlacesAsTheRules(log, kReadBlockSize, static_cast<std::size_t>(-1));
+  }
 }
 
 // The bulk pass of the path in use, counted: each call may look at the bytes from its start to
