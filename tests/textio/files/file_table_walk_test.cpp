@@ -218,6 +218,17 @@ class FieldWalkTest : public testing::OnVectorPath {
     return fieldByField ? readFieldByField(files) : walk(files);
   }
 
+  // The walk from place to place of the marker over `log`, watched since the open.
+  Outcome runPlaces(const std::string& log, std::size_t blockSize, std::size_t readChunk) {
+    FakeFileSystem fs;
+    fs.files[kName] = log;
+    fs.readChunk = readChunk;
+    FileTable files(fs);
+    files.setReadBlockSize(blockSize);
+    files.openInput(kFile, kName, loc::kLogOpen, FileNaming::kDos, kMarker);
+    return walkPlaces(files);
+  }
+
   void expectSameAsReader(const std::string& log, std::size_t blockSize, std::size_t readChunk) {
     const Outcome rules = readByTheRules(log);
     const Outcome read = run(log, blockSize, readChunk, true);
@@ -235,13 +246,7 @@ class FieldWalkTest : public testing::OnVectorPath {
   // give, and the same error at the same place.
   void expectPlacesAsTheRules(const std::string& log, std::size_t blockSize,
                               std::size_t readChunk) {
-    FakeFileSystem fs;
-    fs.files[kName] = log;
-    fs.readChunk = readChunk;
-    FileTable files(fs);
-    files.setReadBlockSize(blockSize);
-    files.openInput(kFile, kName, loc::kLogOpen, FileNaming::kDos, kMarker);
-    const Outcome walked = walkPlaces(files);
+    const Outcome walked = runPlaces(log, blockSize, readChunk);
     const Outcome rules = readByTheRules(log);
     const std::string where =
         "block " + std::to_string(blockSize) + ", read size " + std::to_string(readChunk);
@@ -515,6 +520,16 @@ TEST_P(FieldWalkTest, PassCallsStayInProportionToTheLog) {
     EXPECT_LE(CountedPass::spanned, 3 * shape.log.size()) << shape.name;
     EXPECT_LE(CountedPass::calls, 8 * (5 + markers)) << shape.name;
     EXPECT_EQ(walked.markers, readByTheRules(shape.log).markers) << shape.name;
+
+    // The same bounds for the walk from marker to marker that the scan of a caller log takes.
+    CountedPass::calls = 0;
+    CountedPass::spanned = 0;
+    bytes::detail::activeKernels = &counted;
+    const Outcome placed = runPlaces(shape.log, kReadBlockSize, static_cast<std::size_t>(-1));
+    bytes::detail::activeKernels = real;
+    EXPECT_LE(CountedPass::spanned, 3 * shape.log.size()) << shape.name << " (places)";
+    EXPECT_LE(CountedPass::calls, 8 * (5 + markers)) << shape.name << " (places)";
+    EXPECT_EQ(placed.markers, walked.markers) << shape.name << " (places)";
   }
 }
 
