@@ -295,10 +295,11 @@ class FieldPass {
     // A field that begins at the chunk's first byte only adds first bytes before the first
     // delimiter, so the bytes before the chunk are looked at only when an opening quote is left.
     const uint64_t blanks = equalMask<Simd>(p, ' ');
-    if ((opening & ~firstBytes(blanks, outside << 1)) != 0 &&
-        (inQuote_ || !opensField(bytes_, start_, at_) ||
-         (opening & ~firstBytes(blanks, outside << 1 | 1)) != 0)) {
-      return kNotPassed;
+    if (uint64_t inner = opening & ~firstBytes(blanks, outside << 1); inner != 0) {
+      if (!inQuote_ && opensField(bytes_, start_, at_)) {
+        inner = opening & ~firstBytes(blanks, outside << 1 | 1);
+      }
+      if (!quotesWithinFields(inQuote, inner, delimiters)) return kNotPassed;
     }
     const bool openAtEnd = (inQuote >> 63) != 0;
     if (quotes != 0 && !openAtEnd && onlyBlanksAndTabsBehind(p, highestBit(quotes))) {
@@ -312,6 +313,17 @@ class FieldPass {
     inQuote_ = openAtEnd;
     quotedPassed_ = true;
     return outside;
+  }
+
+  // True when the double quotes `inner` that open no field by the masks (no first byte) each
+  // pair with the next double quote in the chunk with no delimiter between them. Such a pair
+  // lies within one field: either both quotes are ordinary bytes of it, or the first opens a
+  // quoted field right behind a closing quote and the second closes it. Either way the
+  // delimiters outside the quoted fields are the ones the masks give. `inQuote` is I; each of
+  // its runs begins at an opening quote, so adding a run's first bit clears the run.
+  static bool quotesWithinFields(uint64_t inQuote, uint64_t inner, uint64_t delimiters) {
+    const uint64_t pairs = inQuote & ~(inQuote + inner);
+    return (pairs & delimiters) == 0 && (pairs >> 63) == 0;
   }
 
   // F for the blanks B and the starts S (see the top of this file).

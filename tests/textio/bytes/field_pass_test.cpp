@@ -233,6 +233,35 @@ TEST_P(FieldPassTest, LandsWhereTheReadsStand) {
   }
 }
 
+// Chunks where quoted fields stand beside double quotes that open no field: pairs inside a
+// field (ordinary bytes), a quoted field right behind a closing quote, a pair inside a field that
+// holds a delimiter, and one still open at the chunk's end. At every limit the pass gives the
+// last place the reads stand at.
+TEST_P(FieldPassTest, QuotesInsideFieldsBesideQuotedFields) {
+  const std::string head = k64 + "\r\n";
+  const std::string tails[] = {
+      "ab \"cd\" ef,\"g,h\",ij\r\nkl",
+      "to ALL: \"disk board\", \"x,y\"\r\nz",
+      "\"ab\"\"cd\",\"e,f\"\r\ng",
+      "\"ab\" \"c,d\",e\r\nf",
+      "x\"a,b\"y,\"q\"\r\nz",
+      "x\"a\"y\"b\"z,\"q,r\"\r\ns",
+      std::string(50, 'a') + "\"b" + std::string(40, ' ') + "c\",\"d\"\r\ne",
+      "\"q\"," + std::string(56, 'a') + "\"bc\"\r\nd",
+  };
+  for (const std::string& tail : tails) {
+    for (const std::size_t shift :
+         {std::size_t{0}, std::size_t{7}, std::size_t{33}, std::size_t{60}}) {
+      const std::string bytes = std::string(shift, 'a') + head + tail + "\r\n" + k64;
+      readPlaces(bytes, 0);
+      for (std::size_t limit = 1; limit + 1 < bytes.size(); ++limit) {
+        expectReadPlace(bytes, 0, limit);
+      }
+    }
+    if (HasFailure()) return;
+  }
+}
+
 // Runs of delimiters drawn at random behind a plain field, a quoted one with a delimiter or
 // the start, long enough to span chunks: from the start and from places in the run, the place the
 // pass gives for every limit is the last one the reads stand at.
