@@ -13,9 +13,11 @@
 //   F  first bytes: each start that is no blank, or the byte that ends the run of blanks behind
 //      a start, found by the carry of one addition per run: ((B + (S & B)) | S) & ~B, B the
 //      blanks.
-// A chunk is passed as fields when every opening quote is a first byte (Q & I & ~F = 0) and no
-// run between delimiters outside quoted fields reaches 255 bytes; a chunk without a double
-// quote (and no quoted field open) when no run reaches 255 bytes. Between chunks the walk holds:
+// A chunk is passed as fields when every opening quote is a first byte (Q & I & ~F = 0), or
+// else pairs with the next double quote in the chunk with no delimiter between them (the two
+// lie in one field), and no run between delimiters outside quoted fields reaches 255 bytes; a chunk
+// without a double quote (and no quoted field open) when no run reaches 255 bytes. Between chunks
+// the walk holds:
 //   at_               the next chunk: the reads pass every field that ends before it;
 //   delimiterBefore_  the chunk before at_ (or the pair of chunks before it) holds a delimiter
 //                     outside quoted fields, so a run that ends in the next chunk is shorter
@@ -283,9 +285,10 @@ class FieldPass {
   // the same delimiters outside the quoted fields as if each quoted field were a plain one: the
   // delimiter step behind a closing quote passes blanks and tabs and then takes a delimiter, or
   // leaves another byte to begin a field that ends at the next delimiter (a double quote there
-  // is no field's first byte by the masks, so the chunk is not passed; nor is it when that step
-  // runs to the chunk's end, where the next chunk's first byte that is neither would open the
-  // next field). Gives the delimiters outside the quoted fields when the chunk is passed, else
+  // is no field's first byte by the masks, so the chunk is passed only when it pairs with the
+  // next one with no delimiter between them, see quotesWithinFields; nor is it passed when that
+  // step runs to the chunk's end, where the next chunk's first byte that is neither would open
+  // the next field). Gives the delimiters outside the quoted fields when the chunk is passed, else
   // kNotPassed and nothing changes.
   uint64_t quotedChunk(const char* p, uint64_t delimiters, uint64_t quotes) {
     const uint64_t inQuote = Simd::prefixXor(quotes) ^ (inQuote_ ? ~uint64_t{0} : 0);
