@@ -126,6 +126,80 @@ inline bool noOpeningQuote(const char* p) {
   return !Simd::any(suspects);
 }
 
+// True when one of the n bytes at p (n >= 1) is a double quote; the 64 bytes before p + n are
+// readable.
+template <class Simd>
+[[gnu::always_inline]] inline bool holdsQuote(const char* p, std::size_t n) {
+  const char* const end = p + n;
+  for (; p + kChunkBytes <= end; p += kChunkBytes) {
+    if (anyOf<Simd, '"'>(p)) return true;
+  }
+  if (p == end) return false;
+  return (equalMask<Simd>(end - kChunkBytes, '"') >> (kChunkBytes - (end - p))) != 0;
+}
+
+// The bits of the bytes from the start on in the chunk that ends at the limit (bit 63), of the
+// `count` bytes from the start to the limit; for the chunk before it, `count` less 64.
+inline uint64_t spanBits(std::size_t count) {
+  return count >= kChunkBytes ? ~uint64_t{0} : ~uint64_t{0} << (kChunkBytes - count);
+}
+
+template <class Simd>
+std::size_t shortSpanWithQuotes(const char* bytes, std::size_t start, std::size_t limit);
+
+// A pass over fewer than 128 bytes (to a place close behind the field read last), told without a
+// walk by the one or two chunks that end at the limit: when no double quote from the start on
+// opens a field, the reads stand behind the last delimiter before the limit, or at the start when
+// there is none (no run reaches 255 bytes). Else, or when a delimiter follows that one (a run of
+// delimiters at the limit), kNone. Needs limit + 1 - start <= 128, and as many bytes up to the
+// limit. `kQuotesTold`: the double quotes are known to open no field.
+template <class Simd, bool kQuotesTold = false>
+[[gnu::always_inline]] inline std::size_t shortPlainSpan(const char* bytes, std::size_t start,
+                                                         std::size_t limit) {
+  const std::size_t count = limit + 1 - start;
+  const char* const chunk = bytes + limit + 1 - kChunkBytes;
+  const Chunk<Simd> last = Chunk<Simd>::load(chunk);
+  const uint64_t lastBits = spanBits(count);
+  if (!kQuotesTold && (last.equal('"').mask() & lastBits) != 0) {
+    return shortSpanWithQuotes<Simd>(bytes, start, limit);
+  }
+  // The byte at the limit ends no field before it.
+  uint64_t delimiters = last.delimiters().mask() & lastBits & (~uint64_t{0} >> 1);
+  std::size_t delimitersAt = limit + 1 - kChunkBytes;
+  if (count > kChunkBytes) {
+    const Chunk<Simd> first = Chunk<Simd>::load(chunk - kChunkBytes);
+    const uint64_t firstBits = spanBits(count - kChunkBytes);
+    if (!kQuotesTold && (first.equal('"').mask() & firstBits) != 0) {
+      return shortSpanWithQuotes<Simd>(bytes, start, limit);
+    }
+    if (delimiters == 0) {
+      delimiters = first.delimiters().mask() & firstBits;
+      delimitersAt -= kChunkBytes;
+    }
+  }
+  if (delimiters == 0) return start;
+  const std::size_t behind = delimitersAt + highestBit(delimiters) + 1;
+  return isDelimiter(bytes[behind]) ? kNone : behind;
+}
+
+// shortPlainSpan where the bytes hold a double quote: told as well when none of the chunks' double
+// quotes opens a field, by the two bytes before each. A read begins at the start behind a
+// delimiter, so that a double quote opening the first field is told like any other. Not inlined:
+// most short passes hold no double quote.
+template <class Simd>
+[[gnu::noinline]] std::size_t shortSpanWithQuotes(const char* bytes, std::size_t start,
+                                                  std::size_t limit) {
+  if (start < 2 || !isDelimiter(bytes[start - 1])) return kNone;
+  if (limit + 1 - start > kChunkBytes) {
+    const char* const chunks = bytes + limit + 1 - 2 * kChunkBytes;
+    if (chunks < bytes + 2 || !noOpeningQuote<Simd>(chunks)) return kNone;
+  } else {
+    const char* const chunk = bytes + limit + 1 - kChunkBytes;
+    if (chunk < bytes + 2 || !noOpeningQuote<Simd, kChunkBytes>(chunk)) return kNone;
+  }
+  return shortPlainSpan<Simd, true>(bytes, start, limit);
+}
+
 // One walk from a place where a read begins to where the reads stop: the limit, a long run, a
 // double quote that opens a field the chunk masks cannot pass, or a quoted field still open.
 template <class Simd>
@@ -201,28 +275,19 @@ class FieldPass {
 
   // The fewer than 128 bytes from at_ to the limit, with a delimiter at most 128 bytes before
   // at_ (or a read beginning at at_), so that no run between delimiters that ends before the
-  // limit reaches 255 bytes: when they hold no double quote that opens a field and a delimiter
-  // before the limit whose next byte is no delimiter, the reads stand behind that delimiter. Told
-  // in one go by the 128 bytes that end at the limit; else kNone, and the chunks are walked. (A
-  // walk that passed quoted fields is left to the chunks: its last bytes seldom pass.)
+  // limit reaches 255 bytes: when they hold no double quote that opens a field (told by the two
+  // bytes before each, where those are the walk's) and a delimiter before the limit whose next
+  // byte is no delimiter, the reads stand behind that delimiter (shortPlainSpan). Else kNone, and
+  // the chunks are walked. (A walk that passed quoted fields is left to the chunks: its last
+  // bytes seldom pass.)
   std::size_t plainTail(std::size_t limit) const {
     const char* p = bytes_ + limit + 1 - 2 * kChunkBytes;
-    const std::size_t from = at_ - (limit + 1 - 2 * kChunkBytes);  // below 128
-    // The bits of the bytes from at_ on in the masks of the two chunks at p.
-    const uint64_t low = from >= kChunkBytes ? 0 : ~uint64_t{0} << from;
-    const uint64_t high = from >= kChunkBytes ? ~uint64_t{0} << (from - kChunkBytes) : ~uint64_t{0};
-    const uint64_t quotes =
-        (equalMask<Simd>(p, '"') & low) | (equalMask<Simd>(p + kChunkBytes, '"') & high);
-    // Double quotes that open no field (told by the two bytes before each, where those are the
-    // walk's) leave the fields plain.
-    if (quotes != 0 && (p < bytes_ + lookBehindFrom_ || !noOpeningQuote<Simd>(p))) return kNone;
-    // The byte at the limit ends no field (bit 63 of the second chunk).
-    const uint64_t second = delimiterMask<Simd>(p + kChunkBytes) & high & (~uint64_t{0} >> 1);
-    const uint64_t first = delimiterMask<Simd>(p) & low;
-    if ((first | second) == 0) return kNone;
-    const std::size_t last = second != 0 ? limit + 1 - kChunkBytes + highestBit(second)
-                                         : limit + 1 - 2 * kChunkBytes + highestBit(first);
-    return isDelimiter(bytes_[last + 1]) ? kNone : last + 1;
+    if (holdsQuote<Simd>(bytes_ + at_, limit + 1 - at_) &&
+        (p < bytes_ + lookBehindFrom_ || !noOpeningQuote<Simd>(p))) {
+      return kNone;
+    }
+    const std::size_t at = shortPlainSpan<Simd, true>(bytes_, at_, limit);
+    return at == at_ ? kNone : at;  // at_: no delimiter before the limit
   }
 
   // The chunk at at_, which lies wholly before the limit: passed (kNone), or where the reads
@@ -518,68 +583,6 @@ inline std::size_t placeInRunAtBound(const char* bytes, std::size_t start, bool 
   return behind >= limit ? behind | kFinal : behind;
 }
 
-// The bits of the bytes from the start on in the chunk that ends at the limit (bit 63), of the
-// `count` bytes from the start to the limit; for the chunk before it, `count` less 64.
-inline uint64_t spanBits(std::size_t count) {
-  return count >= kChunkBytes ? ~uint64_t{0} : ~uint64_t{0} << (kChunkBytes - count);
-}
-
-template <class Simd>
-std::size_t shortSpanWithQuotes(const char* bytes, std::size_t start, std::size_t limit);
-
-// A pass over fewer than 128 bytes (to a place close behind the field read last), told without a
-// walk by the one or two chunks that end at the limit: when no double quote from the start on
-// opens a field, the reads stand behind the last delimiter before the limit, or at the start when
-// there is none (no run reaches 255 bytes). Else, or when a delimiter follows that one (a run of
-// delimiters at the limit), kNone. Needs limit + 1 - start <= 128, and as many bytes up to the
-// limit. `kQuotesTold`: the double quotes are known to open no field.
-template <class Simd, bool kQuotesTold = false>
-[[gnu::always_inline]] inline std::size_t shortPlainSpan(const char* bytes, std::size_t start,
-                                                         std::size_t limit) {
-  const std::size_t count = limit + 1 - start;
-  const char* const chunk = bytes + limit + 1 - kChunkBytes;
-  const Chunk<Simd> last = Chunk<Simd>::load(chunk);
-  const uint64_t lastBits = spanBits(count);
-  if (!kQuotesTold && (last.equal('"').mask() & lastBits) != 0) {
-    return shortSpanWithQuotes<Simd>(bytes, start, limit);
-  }
-  // The byte at the limit ends no field before it.
-  uint64_t delimiters = last.delimiters().mask() & lastBits & (~uint64_t{0} >> 1);
-  std::size_t delimitersAt = limit + 1 - kChunkBytes;
-  if (count > kChunkBytes) {
-    const Chunk<Simd> first = Chunk<Simd>::load(chunk - kChunkBytes);
-    const uint64_t firstBits = spanBits(count - kChunkBytes);
-    if (!kQuotesTold && (first.equal('"').mask() & firstBits) != 0) {
-      return shortSpanWithQuotes<Simd>(bytes, start, limit);
-    }
-    if (delimiters == 0) {
-      delimiters = first.delimiters().mask() & firstBits;
-      delimitersAt -= kChunkBytes;
-    }
-  }
-  if (delimiters == 0) return start;
-  const std::size_t behind = delimitersAt + highestBit(delimiters) + 1;
-  return isDelimiter(bytes[behind]) ? kNone : behind;
-}
-
-// shortPlainSpan where the bytes hold a double quote: told as well when none of the chunks' double
-// quotes opens a field, by the two bytes before each. A read begins at the start behind a
-// delimiter, so that a double quote opening the first field is told like any other. Not inlined:
-// most short passes hold no double quote.
-template <class Simd>
-[[gnu::noinline]] std::size_t shortSpanWithQuotes(const char* bytes, std::size_t start,
-                                                  std::size_t limit) {
-  if (start < 2 || !isDelimiter(bytes[start - 1])) return kNone;
-  if (limit + 1 - start > kChunkBytes) {
-    const char* const chunks = bytes + limit + 1 - 2 * kChunkBytes;
-    if (chunks < bytes + 2 || !noOpeningQuote<Simd>(chunks)) return kNone;
-  } else {
-    const char* const chunk = bytes + limit + 1 - kChunkBytes;
-    if (chunk < bytes + 2 || !noOpeningQuote<Simd, kChunkBytes>(chunk)) return kNone;
-  }
-  return shortPlainSpan<Simd, true>(bytes, start, limit);
-}
-
 // passFields by the chunk walk, which mostly reaches the limit, and where it does not, passOn,
 // and walks behind that. Not inlined, so that a pass told in one go sets up no walk.
 template <class Simd>
@@ -597,18 +600,6 @@ template <class Simd>
     start = next;
     afterDelimiter = start >= 2 && isDelimiter(bytes[start - 1]);
   }
-}
-
-// True when one of the n bytes at p (n >= 1) is a double quote; the 64 bytes before p + n are
-// readable.
-template <class Simd>
-[[gnu::always_inline]] inline bool holdsQuote(const char* p, std::size_t n) {
-  const char* const end = p + n;
-  for (; p + kChunkBytes <= end; p += kChunkBytes) {
-    if (anyOf<Simd, '"'>(p)) return true;
-  }
-  if (p == end) return false;
-  return (equalMask<Simd>(end - kChunkBytes, '"') >> (kChunkBytes - (end - p))) != 0;
 }
 
 // A read that begins is told by the bytes before it: a quoted field holds at most 255 characters,
